@@ -143,7 +143,6 @@ void TForm1::N4Click()
 
 void TForm1::N6Click()
 {
-    DataModule6->Vid_oper->setFiltered(false);
     Form8->ShowAsReference();
 }
 

@@ -34,6 +34,8 @@ TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
     setWindowTitle(QStringLiteral("Авторизация"));
     Edit1 = make<QLineEdit>(this, "Edit1");
     Edit1->setEchoMode(QLineEdit::Password);
+    // An asterisk per typed character, whatever the style would draw.
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     Edit1->setMinimumWidth(220);
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Вход"));
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Отмена"));

@@ -4,6 +4,7 @@
 #include "Messages.h"
 
 #include <QHash>
+#include <algorithm>
 
 TDataModule6 *DataModule6 = nullptr;
 
@@ -215,6 +216,7 @@ Dataset *TDataModule6::ShiftList(int shift) const
 
 void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
 {
+    LockShiftDay(workerId, shift, day);
     const QVariant hours = ControlValue(
         QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=:w_id and smena=:smena and "
                        "data=:data group by w_id, smena, data"),
@@ -241,9 +243,24 @@ void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
     H_Tabel_ins->execute();
 }
 
+QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
+{
+    // Only numbers and a date the program produced go into the text.
+    return QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7701, hashtext('%1:%2:%3'))) l")
+        .arg(workerId)
+        .arg(shift)
+        .arg(day.toString(Qt::ISODate));
+}
+
 void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
 {
-    ControlValue(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7701, hashtext(:key))) l"),
-                 QStringLiteral("locked"),
-                 {{QStringLiteral("key"), QStringLiteral("%1:%2:%3").arg(workerId).arg(shift).arg(day.toString(Qt::ISODate))}});
+    ControlValue(ShiftDayLockSql(workerId, shift, day), QStringLiteral("locked"));
+}
+
+void TDataModule6::LockShiftDays(QList<DayKey> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const auto &[worker, shift, day] : keys)
+        LockShiftDay(worker, shift, day);
 }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <tuple>
 
 // The program's one connection and the datasets and commands that more than
 // one screen uses.
@@ -58,13 +59,20 @@ public:
     Dataset *ShiftList(int shift) const;
     // Sets the day's cell of the worker's shift time-sheet row to the hours of
     // his output rows of that shift and day (empty when none are left),
-    // creating the month's row when hours appear and it has none.
+    // creating the month's row when hours appear and it has none. Takes the
+    // day's lock first, so no roll-up misses another copy's uncommitted rows.
     void SetShiftDayHours(int workerId, int shift, const QDate &day);
 
     // Inside a transaction: waits until no other copy of the program is saving
     // rows of this worker, shift and day, and keeps them out until the commit,
     // so duplicate checks and day totals see every row.
     void LockShiftDay(int workerId, int shift, const QDate &day);
+    // Several days' locks, each once and in one order, so two copies locking
+    // the same days cannot wait for each other.
+    using DayKey = std::tuple<int, int, QDate>;
+    void LockShiftDays(QList<DayKey> keys);
+    // The statement that takes one day's lock (every copy must use the same key).
+    static QString ShiftDayLockSql(int workerId, int shift, const QDate &day);
 
     static QString smenaSql(int shift);
     static QString hTabelSql(int shift);

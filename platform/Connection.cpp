@@ -3,7 +3,6 @@
 #include "DbError.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 ConnectionParams parseConnectionString(const QString &text)
 {
@@ -27,6 +26,19 @@ ConnectionParams parseConnectionString(const QString &text)
     return p;
 }
 
+QString connectOptions(const QString &sslmode)
+{
+    // Values reach the server as literals quoted by the driver, which decides at
+    // connect time whether a backslash escapes. Pinning the setting in the start-up
+    // packet keeps it for the whole session: a server-side change and reload
+    // cannot turn a typed backslash into SQL. Day-first dates read the same on
+    // every server too.
+    QString options = QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY'");
+    if (!sslmode.isEmpty())
+        options += QStringLiteral(";sslmode=") + sslmode.toLower();
+    return options;
+}
+
 Connection::Connection(const QString &name) : name_(name) {}
 
 Connection::~Connection()
@@ -48,16 +60,9 @@ void Connection::open()
     db.setPort(p.port);
     db.setUserName(p.user);
     db.setPassword(p.password);
-    QString options = QStringLiteral("connect_timeout=10");
-    if (!p.sslmode.isEmpty())
-        options += QStringLiteral(";sslmode=") + p.sslmode.toLower();
-    db.setConnectOptions(options);
+    db.setConnectOptions(connectOptions(p.sslmode));
     if (!db.open())
         throw DbError::fromSql(db.lastError());
-    // Day-first literals and the server's messages must read the same on every server.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("set DateStyle to 'ISO, DMY'")))
-        throw DbError::fromSql(q.lastError());
     transactionDepth = 0;
     wanted_ = true;
 }

@@ -17,6 +17,10 @@ struct ConnectionParams {
 
 ConnectionParams parseConnectionString(const QString &text);
 
+// The driver's connect options: time-out, SSL mode, and the session settings
+// the meaning of a value depends on, pinned for the session's whole life.
+QString connectOptions(const QString &sslmode);
+
 // The program's one database connection. Datasets and commands take their
 // QSqlDatabase from it at execution time, so it can be reopened elsewhere.
 class Connection {

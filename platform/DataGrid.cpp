@@ -26,163 +26,14 @@ protected:
     }
 };
 
-bool convertForField(const QString &text, QMetaType type, QVariant *out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *out = QVariant();
-        return true;
-    }
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short: {
-        bool ok = false;
-        const qlonglong v = t.toLongLong(&ok);
-        if (!ok)
-            return false;
-        *out = v;
-        return true;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        double v = 0;
-        if (!parseNumber(t, &v))
-            return false;
-        *out = v;
-        return true;
-    }
-    default:
-        *out = t;
-        return true;
-    }
-}
 } // namespace
-
-DatasetModel::DatasetModel(DataGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-void DatasetModel::setDataset(Dataset *dataset)
-{
-    beginResetModel();
-    disconnect(resetConn_);
-    disconnect(rowConn_);
-    dataset_ = dataset;
-    if (dataset_) {
-        resetConn_ = connect(dataset_, &Dataset::reset, this, &DatasetModel::resetAll);
-        rowConn_ = connect(dataset_, &Dataset::rowChanged, this, [this](int row) {
-            if (row >= 0 && row < rowCount())
-                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
-    }
-    endResetModel();
-}
-
-void DatasetModel::resetAll()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int DatasetModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid() || !dataset_ || !dataset_->active())
-        return 0;
-    return dataset_->recordCount() + (dataset_->state() == Dataset::State::Insert ? 1 : 0);
-}
-
-int DatasetModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : grid_->columns().size();
-}
-
-CellStyle DatasetModel::styleOf(const QModelIndex &index) const
-{
-    const GridColumn &col = grid_->columns().at(index.column());
-    CellStyle style{grid_->font(), QColor(), col.background};
-    if (grid_->styler())
-        grid_->styler()(index.row(), col, style);
-    return style;
-}
-
-QVariant DatasetModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !dataset_)
-        return QVariant();
-    const GridColumn &col = grid_->columns().at(index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const QVariant v = dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
-        return displayText(v, role == Qt::DisplayRole ? col.mask : QString());
-    }
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(col.alignment);
-    case Qt::FontRole:
-        return styleOf(index).font;
-    case Qt::ForegroundRole: {
-        const QColor c = styleOf(index).foreground;
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
-    case Qt::BackgroundRole: {
-        const QColor c = styleOf(index).background;
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= grid_->columns().size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return grid_->columns().at(section).title;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    case Qt::FontRole: {
-        QFont f = grid_->font();
-        f.setBold(true);
-        return f;
-    }
-    default:
-        return QVariant();
-    }
-}
-
-Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && grid_->editable() && !grid_->columns().at(index.column()).readOnly)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !dataset_ || !index.isValid())
-        return false;
-    const GridColumn &col = grid_->columns().at(index.column());
-    const int field = dataset_->fieldIndex(col.field);
-    if (field < 0)
-        return false;
-    if (displayText(dataset_->valueAt(index.row(), field)) == value.toString())
-        return false;
-    QVariant converted;
-    if (!convertForField(value.toString(), dataset_->fieldType(field), &converted)) {
-        Messages::error(QStringLiteral("В поле «%1» нужно ввести число.").arg(col.title.trimmed()));
-        return false;
-    }
-    dataset_->setValue(col.field, converted);
-    return true;
-}
 
 DataGrid::DataGrid(QWidget *parent, const QString &name) : QTableView(parent), model_(new DatasetModel(this))
 {
     setObjectName(name);
+    model_->setFont(font());
     setModel(model_);
+    connect(model_, &DatasetModel::refused, this, [](const QString &message) { Messages::error(message); });
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -208,33 +59,31 @@ void DataGrid::setDataset(Dataset *dataset)
     followDataset();
 }
 
-Dataset *DataGrid::dataset() const
-{
-    return model_->dataset();
-}
-
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
-    model_->resetAll();
-    columns_ = columns;
-    model_->resetAll();
+    model_->setColumns(columns);
     applyColumns();
 }
 
 void DataGrid::applyColumns()
 {
-    for (int i = 0; i < columns_.size(); ++i) {
-        setColumnWidth(i, columns_[i].width);
-        setColumnHidden(i, !columns_[i].visible);
+    const QList<GridColumn> &cols = model_->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        setColumnWidth(i, cols[i].width);
+        setColumnHidden(i, !cols[i].visible);
     }
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= columns_.size())
-        return;
-    columns_[column].visible = visible;
+    model_->setColumnVisible(column, visible);
     setColumnHidden(column, !visible);
+}
+
+void DataGrid::setIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+    verticalHeader()->setMinimumWidth(on ? 14 : 0);
 }
 
 void DataGrid::followDataset()
@@ -279,7 +128,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (editable_) {
+    if (editable()) {
         QTableView::mouseDoubleClickEvent(event);
         return;
     }
@@ -290,7 +139,7 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
     Dataset *ds = dataset();
-    if (editable_ && ds && ds->active() && state() != QAbstractItemView::EditingState) {
+    if (editable() && ds && ds->active() && state() != QAbstractItemView::EditingState) {
         const bool onLast = currentIndex().row() == ds->recordCount() - 1 || ds->isEmpty();
         if (event->key() == Qt::Key_Insert || (event->key() == Qt::Key_Down && onLast &&
                                                ds->state() != Dataset::State::Insert)) {

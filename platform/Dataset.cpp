@@ -236,17 +236,23 @@ void Dataset::rebuildVisible()
             visible_.push_back(i);
 }
 
+void Dataset::refilter()
+{
+    if (!active())
+        return;
+    browseMode();
+    rebuildVisible();
+    cur_ = visible_.isEmpty() ? -1 : 0;
+    eof_ = visible_.isEmpty();
+    emit reset();
+    emit currentChanged();
+}
+
 void Dataset::setFilter(Predicate predicate)
 {
     filter_ = std::move(predicate);
-    if (filtered_ && active()) {
-        browseMode();
-        rebuildVisible();
-        cur_ = visible_.isEmpty() ? -1 : 0;
-        eof_ = visible_.isEmpty();
-        emit reset();
-        emit currentChanged();
-    }
+    if (filtered_)
+        refilter();
 }
 
 void Dataset::setFiltered(bool on)
@@ -254,14 +260,7 @@ void Dataset::setFiltered(bool on)
     if (filtered_ == on)
         return;
     filtered_ = on;
-    if (active()) {
-        browseMode();
-        rebuildVisible();
-        cur_ = visible_.isEmpty() ? -1 : 0;
-        eof_ = visible_.isEmpty();
-        emit reset();
-        emit currentChanged();
-    }
+    refilter();
 }
 
 Dataset::Predicate Dataset::beginsWith(const QString &field, const QString &text)

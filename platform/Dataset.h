@@ -109,6 +109,8 @@ private:
     Fetched fetch() const;
     void install(Fetched &&data);
     void rebuildVisible();
+    // Applies the filter anew; the cursor goes to the first visible row.
+    void refilter();
     void moveTo(int index);
     void browseMode();
     static bool sameValue(const QVariant &a, const QVariant &b);

@@ -1,5 +1,6 @@
 #include "DbError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -24,6 +25,32 @@ QString constraintOf(const QString &text)
     static const QRegularExpression re(QStringLiteral("constraint \"([^\"]+)\""));
     const auto m = re.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+// A Russian sentence for every failure, so no box starts with the server's English.
+QString reasonOfState(const QString &state)
+{
+    static const QHash<QString, QString> exact = {
+        {QStringLiteral("23503"), QStringLiteral("Действие невозможно: на эту запись ссылаются другие данные.")},
+        {QStringLiteral("23505"), QStringLiteral("Такая запись уже есть в базе данных.")},
+        {QStringLiteral("23502"), QStringLiteral("Не заполнено обязательное поле. Ничего не сохранено.")},
+        {QStringLiteral("22P02"), QStringLiteral("Недопустимое значение числа.")},
+        {QStringLiteral("22003"), QStringLiteral("Недопустимое значение числа.")},
+        {QStringLiteral("22001"), QStringLiteral("Слишком длинный текст.")},
+        {QStringLiteral("22021"),
+         QStringLiteral("Текст содержит недопустимый символ (нулевой байт). Ничего не сохранено.")},
+        {QStringLiteral("57P01"), QStringLiteral("Нет связи с базой данных.")},
+        {QStringLiteral("57014"),
+         QStringLiteral("Команда прервана сервером: истекло время ожидания или её отменили. Ничего не сохранено.")},
+        {QStringLiteral("40001"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
+        {QStringLiteral("40P01"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
+        {QStringLiteral("55P03"), QStringLiteral("Данные заняты другим пользователем. Ничего не сохранено, повторите.")},
+        {QStringLiteral("42501"), QStringLiteral("Недостаточно прав для этой команды. Ничего не сохранено.")},
+    };
+    if (exact.contains(state))
+        return exact.value(state);
+    if (state.startsWith(QLatin1String("08")))
+        return QStringLiteral("Нет связи с базой данных.");
+    return QStringLiteral("База данных не выполнила команду. Ничего не сохранено.");
 }
 } // namespace
 
@@ -61,19 +88,7 @@ QString DbError::userText() const
     QString reason;
     if (!constraint_.isEmpty() && explainer())
         reason = explainer()(constraint_);
-    if (reason.isEmpty()) {
-        if (sqlState_ == QLatin1String("23503"))
-            reason = QStringLiteral("Действие невозможно: на эту запись ссылаются другие данные.");
-        else if (sqlState_ == QLatin1String("23505"))
-            reason = QStringLiteral("Такая запись уже есть в базе данных.");
-        else if (sqlState_.startsWith(QLatin1String("08")) || sqlState_ == QLatin1String("57P01"))
-            reason = QStringLiteral("Нет связи с базой данных.");
-        else if (sqlState_ == QLatin1String("22P02") || sqlState_ == QLatin1String("22003"))
-            reason = QStringLiteral("Недопустимое значение числа.");
-        else if (sqlState_ == QLatin1String("22001"))
-            reason = QStringLiteral("Слишком длинный текст.");
-    }
     if (reason.isEmpty())
-        return message_;
+        reason = reasonOfState(sqlState_);
     return reason + QStringLiteral("\n\n") + message_;
 }

@@ -8,7 +8,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 
 TForm::TForm(QWidget *parent, const QString &name) : QDialog(parent)
@@ -85,11 +84,6 @@ void TForm::fixSize(int width, int height)
     } else if (layout()) {
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
-}
-
-void digitsOnly(QLineEdit *edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 void markState(QWidget *widget, const QColor &background, bool bold)

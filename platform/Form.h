@@ -64,9 +64,6 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 QGroupBox *boldFrame(QWidget *parent, const char *name, const QString &title);
 void plainContents(QGroupBox *frame);
 
-// Edits that take digits only, typed or pasted.
-void digitsOnly(QLineEdit *edit);
-
 // Background colour and weight of a caption, as the screens mark a state
 // (an invalid colour gives back the window's own background).
 void markState(QWidget *widget, const QColor &background, bool bold);

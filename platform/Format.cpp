@@ -30,6 +30,8 @@ bool parseNumber(const QString &text, double *value)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
+    // "nan" and "inf" read as numbers but are no amount or price.
+    ok = ok && std::isfinite(v);
     if (ok && value)
         *value = v;
     return ok;

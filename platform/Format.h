@@ -16,7 +16,7 @@ QString FloatToStr(double value);
 // Rounds to `decimals` places, ties to the even neighbour (10^d scaling).
 double RoundTo(double value, int decimals);
 
-// Reads a number typed with a decimal comma or point; blanks around it are allowed.
+// Reads a finite number typed with a decimal comma or point; blanks around it are allowed.
 bool parseNumber(const QString &text, double *value);
 
 // Display mask such as "#0.00#" or "#0.00": the zeros after the point are

@@ -50,6 +50,16 @@ void LookupBox::setKeyValue(const QVariant &key)
     setCurrentIndex(found);
 }
 
+void LookupBox::showText(const QString &text)
+{
+    int found = text.isEmpty() ? -1 : findText(text, Qt::MatchExactly);
+    if (found < 0 && !text.isEmpty()) {
+        insertItem(0, text, QVariant());
+        found = 0;
+    }
+    setCurrentIndex(found);
+}
+
 void LookupBox::step(int delta)
 {
     const int next = currentIndex() + delta;

@@ -20,6 +20,9 @@ public:
     QVariant keyValue() const;
     // Chooses the row with this key; a key no row has clears the choice.
     void setKeyValue(const QVariant &key);
+    // Chooses the row showing this text; a text no row shows is offered as an
+    // item of its own (without a key), so a stored value is shown, not lost.
+    void showText(const QString &text);
     // Steps the choice one item up or down, as the arrow keys do.
     void step(int delta);
 

@@ -83,9 +83,17 @@ QVariant Params::value(const QString &name) const
     return values_.value(name.toLower());
 }
 
-bool Params::has(const QString &name) const
+namespace {
+StatementHook &statementHook()
 {
-    return parsed_.names.contains(name.toLower());
+    static StatementHook hook;
+    return hook;
+}
+} // namespace
+
+void setStatementHook(StatementHook hook)
+{
+    statementHook() = std::move(hook);
 }
 
 void runStatement(QSqlQuery &query, const Params &params)
@@ -97,11 +105,16 @@ void runStatement(QSqlQuery &query, const Params &params)
         throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
     for (int i = 0; i < p.names.size(); ++i) {
         const QVariant v = params.value(p.names[i]);
+        // The protocol ends a text at a NUL; the statement would arrive cut off.
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("text value contains a NUL character"), QStringLiteral("22021"));
         QSqlField field(QString(), v.isValid() ? v.metaType() : QMetaType::fromType<QString>());
         field.setValue(v);
         text += driver->formatValue(field);
         text += p.chunks.value(i + 1);
     }
+    if (statementHook())
+        statementHook()(query, text);
     if (!query.exec(text))
         throw DbError::fromSql(query.lastError());
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class Connection;
 
@@ -24,7 +25,6 @@ public:
     // Throws std::logic_error for a name the statement does not have.
     void set(const QString &name, const QVariant &value);
     QVariant value(const QString &name) const;
-    bool has(const QString &name) const;
     const ParsedSql &parsed() const { return parsed_; }
 
 private:
@@ -36,3 +36,8 @@ private:
 // Each value reaches the server as one literal escaped by the driver, so no
 // typed text can change the statement.
 void runStatement(QSqlQuery &query, const Params &params);
+
+// Called with every statement's final text just before it runs; tests use it
+// to have the server refuse a chosen statement or drop the connection there.
+using StatementHook = std::function<void(QSqlQuery &query, QString &text)>;
+void setStatementHook(StatementHook hook);

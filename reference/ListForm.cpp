@@ -55,6 +55,11 @@ void TListForm::PrepareReference()
     Button1->setDefault(true);
     Button1->setVisible(true);
     Button3->setVisible(true);
+    // A chooser's typed filter must not linger unseen over the reference screen.
+    Edit1->setVisible(referenceFilter_ != ReferenceFilter::Hidden);
+    if (referenceFilter_ != ReferenceFilter::Kept)
+        Edit1->clear();
+    Edit1Change();
 }
 
 void TListForm::ShowAsReference()

@@ -21,6 +21,9 @@ class TListForm : public TForm {
     Q_OBJECT
 public:
     enum class Match { Prefix, Anywhere };
+    // The filter box of the reference screen: keeps its text between openings,
+    // starts empty, or is hidden (and then no filter applies).
+    enum class ReferenceFilter { Kept, Cleared, Hidden };
 
     TListForm(QWidget *parent, const QString &name, const QString &caption, Dataset *dataset,
               const QString &filterField, Match match, bool caretKeysToo);
@@ -36,6 +39,8 @@ public:
     // whether the choice is complete, so the list closes.
     std::function<bool()> HandOver;
 
+    void setReferenceFilter(ReferenceFilter mode) { referenceFilter_ = mode; }
+    // The reference screen's opening; the list shows exactly the filter its box shows.
     void PrepareReference();
     // The menu's opening: the reference screen on the freshly read list.
     void ShowAsReference();
@@ -64,4 +69,5 @@ protected:
 private:
     QString filterField_;
     Match match_;
+    ReferenceFilter referenceFilter_ = ReferenceFilter::Cleared;
 };

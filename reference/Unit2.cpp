@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Dataset.h"
+#include "Input.h"
 #include "Lookup.h"
 #include "Messages.h"
 #include "Unit6.h"
@@ -22,7 +23,7 @@ TForm2::TForm2(QWidget *parent) : TForm(parent, QStringLiteral("Form2"))
     setWindowTitle(QStringLiteral("Работники"));
     auto *group = boldFrame(this, "GroupBox1", QStringLiteral("Данные о работнике"));
     Edit1 = make<QLineEdit>(group, "Edit1");
-    Edit1->setMaxLength(254);
+    limitInput(Edit1, 254);
     LCB_department = new LookupBox(group, QStringLiteral("LCB_department"));
     LCB_staffpos = new LookupBox(group, QStringLiteral("LCB_staffpos"));
     LCB_roles = new LookupBox(group, QStringLiteral("LCB_roles"));
@@ -82,6 +83,8 @@ void TForm2::Button1Click()
         Messages::error(QStringLiteral("ФИО нужно заполнить!"));
         return;
     }
+    if (!inputsFit({{Edit1, QStringLiteral("ФИО")}}))
+        return;
     // The department's caption is what the list shows as the worker's position.
     const QString dept = LCB_department->currentIndex() >= 0 ? LCB_department->currentText() : QString();
     if (Tag == 1) {

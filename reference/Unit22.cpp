@@ -23,6 +23,7 @@ TForm22::TForm22(QWidget *parent) : TForm(parent, QStringLiteral("Form22"))
     });
     DBGrid1 = new DataGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->setEditable(true);
+    DBGrid1->setIndicator(true);
     DBGrid1->setColumns({{QStringLiteral("norma"), QStringLiteral("Норматив"), 133},
                          {QStringLiteral("price"), QStringLiteral("Цена"), 105, Qt::AlignRight | Qt::AlignVCenter, true,
                           QColor(), QStringLiteral("#0.00#")},

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Dataset.h"
+#include "Input.h"
 #include "Unit26.h"
 #include "Unit6.h"
 
@@ -22,7 +23,7 @@ TForm29::TForm29(QWidget *parent) : TForm(parent, QStringLiteral("Form29"))
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *group = boldFrame(this, "GroupBox1", QStringLiteral("Номенклатурная группа"));
     Edit1 = make<QLineEdit>(group, "Edit1");
-    Edit1->setMaxLength(254);
+    limitInput(Edit1, 254);
     CheckBox1 = make<QCheckBox>(group, "CheckBox1", QStringLiteral("Не используется"));
     auto *fields = new QFormLayout(group);
     fields->addRow(QStringLiteral("Наименование"), Edit1);
@@ -37,6 +38,8 @@ TForm29::TForm29(QWidget *parent) : TForm(parent, QStringLiteral("Form29"))
 
 void TForm29::Button1Click()
 {
+    if (!inputsFit({{Edit1, QStringLiteral("Наименование")}}))
+        return;
     Command *cmd = DataModule6->SQL_exec;
     if (Tag == 1) {
         cmd->setSql(QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, :flag)"));

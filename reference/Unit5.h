@@ -10,7 +10,7 @@ class TForm5 : public TListForm {
 public:
     explicit TForm5(QWidget *parent);
 
-    // 1 when the last "Изменить"/"Выбрать" finished its work and closed the list.
+    // 1 only when the last "Изменить"/"Выбрать" acted on a row (a chooser: handed it over).
     int Chosen = 0;
 
     void Button1Click() override;

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Dataset.h"
+#include "Input.h"
 #include "Lookup.h"
 #include "Messages.h"
 #include "Unit6.h"
@@ -23,7 +24,7 @@ TForm7::TForm7(QWidget *parent) : TForm(parent, QStringLiteral("Form7"))
     Form7 = this;
     auto *group = boldFrame(this, "GroupBox1", QStringLiteral("Данные об изделии"));
     Edit1 = make<QLineEdit>(group, "Edit1");
-    Edit1->setMaxLength(254);
+    limitInput(Edit1, 254);
     Edit2 = make<QLineEdit>(group, "Edit2");
     Edit2->setFixedWidth(80);
     Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), Edit2));
@@ -91,6 +92,8 @@ void TForm7::Button1Click()
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
+    if (!inputsFit({{Edit1, QStringLiteral("Марка")}}))
+        return;
     const bool adding = Tag == 1;
     const int current = DataModule6->Izdel->intValue(QStringLiteral("id"));
     TDataModule6::Binds binds;

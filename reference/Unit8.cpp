@@ -20,6 +20,7 @@ TForm8::TForm8(QWidget *parent)
     Form8 = this;
     DBGrid1->setColumns({{QStringLiteral("vid"), QStringLiteral("Операции"), 309}});
     Edit1->setVisible(false);
+    setReferenceFilter(ReferenceFilter::Hidden);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(Edit1);

@@ -1,6 +1,7 @@
 #include "Unit9.h"
 
 #include "Dataset.h"
+#include "Input.h"
 #include "Messages.h"
 #include "Unit6.h"
 
@@ -18,7 +19,7 @@ TForm9::TForm9(QWidget *parent) : TForm(parent, QStringLiteral("Form9"))
     Form9 = this;
     auto *group = boldFrame(this, "GroupBox1", QStringLiteral("Вид операции"));
     Edit1 = make<QLineEdit>(group, "Edit1");
-    Edit1->setMaxLength(50);
+    limitInput(Edit1, 50);
     Edit1->setMinimumWidth(300);
     auto *fields = new QFormLayout(group);
     fields->addRow(QStringLiteral("Операция"), Edit1);
@@ -42,6 +43,8 @@ void TForm9::Button1Click()
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
+    if (!inputsFit({{Edit1, QStringLiteral("Операция")}}))
+        return;
     Dataset *kinds = DataModule6->Vid_oper;
     const bool adding = Tag == 1;
     const int current = kinds->intValue(QStringLiteral("id"));

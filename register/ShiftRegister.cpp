@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -107,6 +108,25 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
     connect(Button2, &QPushButton::clicked, this, &TShiftRegister::Button2Click);
     // The works register this button opens is not part of the program yet.
     Button5->setEnabled(false);
+}
+
+void TShiftRegister::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+void TShiftRegister::showEvent(QShowEvent *event)
+{
+    // Qt would make a push button the dialog's default; here none may be.
+    for (QPushButton *b : findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    TForm::showEvent(event);
 }
 
 void TShiftRegister::BindDataSources()
@@ -207,6 +227,7 @@ void TShiftRegister::Button3Click()
     const int shift = list->intValue(QStringLiteral("smena"));
     if (Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
         Transaction tx(&DataModule6->ADO_DB);
+        DataModule6->LockShiftDay(worker, shift, day);
         DataModule6->DelSmena->setSql(QStringLiteral("delete from accounts_dep.smena where id=:id"));
         DataModule6->DelSmena->setParam(QStringLiteral("id"), id);
         DataModule6->DelSmena->execute();

@@ -67,6 +67,10 @@ public:
     static bool IsAccepted(const QString &mark);
 
 protected:
+    // Enter does nothing here: the register has no default button.
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
     QVBoxLayout *MainLayout;
     QHBoxLayout *BottomRow;
 };

@@ -5,6 +5,7 @@
 #include "DatePicker.h"
 #include "Dataset.h"
 #include "Format.h"
+#include "Input.h"
 #include "Messages.h"
 #include "RadioGroup.h"
 #include "ShiftRegister.h"
@@ -29,16 +30,6 @@ TForm11 *Form11 = nullptr;
 
 namespace {
 const int kAssistOperation = 7779;
-
-// The register keys a save touches, each locked once and in one order, so two
-// copies saving rows of the same workers cannot wait for each other.
-void lockDays(QList<std::tuple<int, int, QDate>> keys)
-{
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const auto &[worker, shift, day] : keys)
-        DataModule6->LockShiftDay(worker, shift, day);
-}
 
 QLineEdit *readOnly(QWidget *parent, const char *name)
 {
@@ -67,10 +58,8 @@ TForm11::TForm11(QWidget *parent) : TForm(parent, QStringLiteral("Form11"))
     Edit5 = make<QLineEdit>(group, "Edit5");
     Edit4 = make<QLineEdit>(group, "Edit4");
     const QList<QPair<QLineEdit *, int>> digits{{Edit3, 9}, {Edit6, 2}, {Edit5, 6}, {Edit4, 4}};
-    for (const auto &d : digits) {
-        digitsOnly(d.first);
-        d.first->setMaxLength(d.second);
-    }
+    for (const auto &d : digits)
+        limitInput(d.first, d.second, InputKind::Digits);
     Label6 = make<QLabel>(group, "Label6", QStringLiteral("Цвет"));
     DTimeP = new DatePicker(group, QStringLiteral("DTimeP"));
     Edit8 = readOnly(group, "Edit8");
@@ -328,6 +317,11 @@ void TForm11::refreshRegisterList()
 
 void TForm11::Button1Click()
 {
+    if (!inputsFit({{Edit3, QStringLiteral("Кол-во")},
+                    {Edit4, QStringLiteral("Брак")},
+                    {Edit6, QStringLiteral("Время")},
+                    {Edit5, QStringLiteral("Цвет")}}))
+        return;
     const QString quantity = Edit3->text().trimmed();
     const QString defects = Edit4->text().trimmed();
     const QString hours = Edit6->text().trimmed();
@@ -365,7 +359,7 @@ void TForm11::Button1Click()
     bool duplicate = false;
     {
         Transaction tx(&DataModule6->ADO_DB);
-        lockDays({{WorkerId, shift, day}, {oldWorker, shift, oldDay}});
+        DataModule6->LockShiftDays({{WorkerId, shift, day}, {oldWorker, shift, oldDay}});
         TDataModule6::Binds key{{QStringLiteral("w_id"), WorkerId}, {QStringLiteral("o_id"), OperId},
                                 {QStringLiteral("i_id"), ProductId}, {QStringLiteral("data"), day},
                                 {QStringLiteral("smena"), shift},    {QStringLiteral("color"), ColorCode}};
@@ -485,10 +479,10 @@ void TForm11::Button6Click()
     const QDate day = DTimeP->date();
     {
         Transaction tx(&DataModule6->ADO_DB);
-        QList<std::tuple<int, int, QDate>> keys;
+        QList<TDataModule6::DayKey> keys;
         for (person->first(); !person->eof(); person->next())
             keys << std::make_tuple(person->intValue(QStringLiteral("id")), shift, day);
-        lockDays(keys);
+        DataModule6->LockShiftDays(keys);
         for (person->first(); !person->eof(); person->next()) {
             const int assistant = person->intValue(QStringLiteral("id"));
             SmenaIU->setSql(QStringLiteral(

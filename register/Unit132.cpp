@@ -1,5 +1,6 @@
 #include "Unit132.h"
 
+#include "Input.h"
 #include "Messages.h"
 
 #include <QHBoxLayout>
@@ -20,8 +21,7 @@ TForm132::TForm132(QWidget *parent) : TForm(parent, QStringLiteral("Form132"))
     Label1->setFont(bold);
     Label2 = make<QLabel>(this, "Label2", QStringLiteral("Отработано (ч.)"));
     Edit1 = make<QLineEdit>(this, "Edit1");
-    digitsOnly(Edit1);
-    Edit1->setMaxLength(2);
+    limitInput(Edit1, 2, InputKind::Digits);
     Edit1->setFixedWidth(60);
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Запись"));
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Отмена"));
