@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "Handler.h"
 #include "Unit11.h"
 
 #include "Application.h"
@@ -52,12 +53,12 @@ TForm1::TForm1(const QStringList &args, const QString &compileDate, const QStrin
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Выход"));
     BottomRow->addWidget(Button4);
     setCancelButton(Button4);
-    connect(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
+    handle(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(30000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::CheckVersion);
+    handle(Timer1, &QTimer::timeout, this, &TForm1::CheckVersion);
     Timer1->start();
 
     fixSize();
@@ -102,7 +103,7 @@ void TForm1::BuildMenu()
 
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     N5->setObjectName(QStringLiteral("N5"));
-    connect(N5, &QAction::triggered, this, [this] { ModalClose(2); });
+    handle(N5, &QAction::triggered, this, [this] { ModalClose(2); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -111,6 +112,12 @@ void TForm1::BuildMenu()
     connect(Button1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(Button1->mapToGlobal(at)); });
 
+    const QList<QPair<QAction *, void (TForm1::*)()>> handlers{
+        {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click},
+        {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N21, &TForm1::N21Click}};
+    for (const auto &h : handlers)
+        handle(h.first, &QAction::triggered, this, h.second);
+
     // Items whose screens the program does not have yet stay disabled.
     for (QAction *a : {N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, N10, N21})
         a->setEnabled(false);
@@ -118,12 +125,8 @@ void TForm1::BuildMenu()
 
 void TForm1::EnableBuiltScreens()
 {
-    const QList<QPair<QAction *, void (TForm1::*)()>> items{
-        {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click}, {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N21, &TForm1::N21Click}};
-    for (const auto &i : items) {
-        connect(i.first, &QAction::triggered, this, i.second, Qt::UniqueConnection);
-        i.first->setEnabled(true);
-    }
+    for (QAction *a : {N1, N3, N4, N6, N8, N21})
+        a->setEnabled(true);
 }
 
 void TForm1::N1Click()

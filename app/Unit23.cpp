@@ -1,5 +1,6 @@
 #include "Unit23.h"
 
+#include "Handler.h"
 #include "Application.h"
 #include "Messages.h"
 #include "Unit1.h"
@@ -54,10 +55,10 @@ TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
-    connect(Timer1, &QTimer::timeout, this, &TForm23::Timer1Timer);
+    handle(Timer1, &QTimer::timeout, this, &TForm23::Timer1Timer);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm23::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm23::Button2Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm23::Button1Click);
+    handle(Button2, &QPushButton::clicked, this, &TForm23::Button2Click);
 }
 
 void TForm23::FormActivate()

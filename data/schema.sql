@@ -53,6 +53,10 @@ create table cmn_contractor.person (
     s_caption varchar(254),
     s_code    varchar(50)
 );
+-- The register finds a row's worker by id or by personnel code
+-- ("w_id=person.id or s_code::t_id=w_id"); with both indexed the server plans
+-- the OR as two index look-ups whatever its statistics sample says.
+create index person_code_idx on cmn_contractor.person ((s_code::t_id));
 
 -- Classifier items; level 2 are the nomenclature groups, the only ones the
 -- client creates, so a new item defaults to that level and to "in use".

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "DbError.h"
+#include "Handler.h"
 #include "Format.h"
 #include "Messages.h"
 
@@ -22,14 +22,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
-}
-
-void Application::showException(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        Messages::standardError(db->userText());
-    else
-        Messages::standardError(QString::fromUtf8(e.what()));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

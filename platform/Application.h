@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <functional>
 
-// The application object: Russian locale, and every exception that escapes
-// an event handler is shown in the standard error box while the program goes on.
+// The application object: Russian locale, and the last net for an exception
+// that escapes an event (handlers catch their own through runHandler).
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // Shows what a caught exception says in the standard error box.
-    static void showException(const std::exception &e);
 
     // Asks the program to end: every running event loop returns, and a loop
     // that has not started yet returns as soon as it starts.

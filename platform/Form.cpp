@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "Handler.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,13 +25,8 @@ int TForm::ShowModal()
 
 void TForm::done(int r)
 {
-    // A failing close handler (a lost connection) must not keep the screen open.
-    try {
-        FormClose();
-    } catch (...) {
-        QDialog::done(r);
-        throw;
-    }
+    // A failing close handler (a lost connection) is shown and does not keep the screen open.
+    runHandler([this] { FormClose(); });
     QDialog::done(r);
 }
 

@@ -1,5 +1,6 @@
 #include "ListForm.h"
 
+#include "Handler.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Lookup.h"
@@ -29,12 +30,12 @@ TListForm::TListForm(QWidget *parent, const QString &name, const QString &captio
     setCancelButton(Button4);
 
     new FilterBoxKeys(Edit1, dataset, caretKeysToo);
-    connect(Edit1, &QLineEdit::textChanged, this, &TListForm::Edit1Change);
-    connect(DBGrid1, &DataGrid::dblClick, this, [this] { DBGrid1DblClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
+    handle(Edit1, &QLineEdit::textChanged, this, &TListForm::Edit1Change);
+    handle(DBGrid1, &DataGrid::dblClick, this, [this] { DBGrid1DblClick(); });
+    handle(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    handle(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    handle(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    handle(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
 }
 
 QHBoxLayout *TListForm::buttonPanel(const QList<QWidget *> &left)

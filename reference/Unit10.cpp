@@ -1,5 +1,6 @@
 #include "Unit10.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Messages.h"
@@ -55,9 +56,9 @@ TForm10::TForm10(QWidget *parent) : TForm(parent, QStringLiteral("Form10"))
     editorLayout(group, Button1, Button2);
     fixSize();
 
-    connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm10::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm10::Button4Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
+    handle(Button3, &QPushButton::clicked, this, &TForm10::Button3Click);
+    handle(Button4, &QPushButton::clicked, this, &TForm10::Button4Click);
 }
 
 void TForm10::FormActivate()

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Input.h"
@@ -50,7 +51,7 @@ TForm2::TForm2(QWidget *parent) : TForm(parent, QStringLiteral("Form2"))
     LCB_roles->setSource(roles, QStringLiteral("s_caption"));
     cmd_person = new Command(db, QStringLiteral("cmd_person"));
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 void TForm2::ReloadLookups()

@@ -1,5 +1,6 @@
 #include "Unit22.h"
 
+#include "Handler.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Unit6.h"
@@ -42,10 +43,10 @@ TForm22::TForm22(QWidget *parent) : TForm(parent, QStringLiteral("Form22"))
     layout->addLayout(buttons);
     fixSize(365, 278);
 
-    connect(DBGrid1, &DataGrid::colEnter, this, &TForm22::DBGrid1ColEnter);
-    connect(DBGrid1, &DataGrid::colExit, this, &TForm22::DBGrid1ColExit);
-    connect(Button1, &QPushButton::clicked, this, &TForm22::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm22::Button2Click);
+    handle(DBGrid1, &DataGrid::colEnter, this, &TForm22::DBGrid1ColEnter);
+    handle(DBGrid1, &DataGrid::colExit, this, &TForm22::DBGrid1ColExit);
+    handle(Button1, &QPushButton::clicked, this, &TForm22::Button1Click);
+    handle(Button2, &QPushButton::clicked, this, &TForm22::Button2Click);
 }
 
 void TForm22::ShowNorms(int operationId)

@@ -1,5 +1,6 @@
 #include "Unit26.h"
 
+#include "Handler.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Lookup.h"
@@ -58,12 +59,12 @@ TForm26::TForm26(QWidget *parent) : TForm(parent, QStringLiteral("Form26"))
     fixSize(569, 318);
 
     new FilterBoxKeys(Edit1, item, true);
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm26::Edit1Change);
-    connect(DBGrid1, &DataGrid::dblClick, this, &TForm26::DBGrid1DblClick);
-    connect(Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm26::DBGrid1DblClick);
-    connect(Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
-    connect(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
+    handle(Edit1, &QLineEdit::textChanged, this, &TForm26::Edit1Change);
+    handle(DBGrid1, &DataGrid::dblClick, this, &TForm26::DBGrid1DblClick);
+    handle(Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
+    handle(Button3, &QPushButton::clicked, this, &TForm26::DBGrid1DblClick);
+    handle(Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
+    handle(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
 }
 
 void TForm26::PrepareReference()

@@ -1,5 +1,6 @@
 #include "Unit29.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Input.h"
@@ -33,7 +34,7 @@ TForm29::TForm29(QWidget *parent) : TForm(parent, QStringLiteral("Form29"))
     editorLayout(group, Button1, Button6);
     fixSize(504, 143);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm29::Button1Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm29::Button1Click);
 }
 
 void TForm29::Button1Click()

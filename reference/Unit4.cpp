@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "Handler.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "Dataset.h"
@@ -70,7 +71,7 @@ TForm4::TForm4(QWidget *parent)
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttonPanel({Button1, Button2, Button3, Button5, CheckBox1, Edit1}));
     fixSize(1169, 480);
-    connect(Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
 }
 
 void TForm4::RestoreAfterChooser()

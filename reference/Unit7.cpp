@@ -1,5 +1,6 @@
 #include "Unit7.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Input.h"
@@ -51,7 +52,7 @@ TForm7::TForm7(QWidget *parent) : TForm(parent, QStringLiteral("Form7"))
     item->setFiltered(true);
     cb_item->setSource(item, QStringLiteral("s_caption"));
 
-    connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
 }
 
 void TForm7::FormActivate()

@@ -1,5 +1,6 @@
 #include "Unit9.h"
 
+#include "Handler.h"
 #include "Dataset.h"
 #include "Input.h"
 #include "Messages.h"
@@ -28,7 +29,7 @@ TForm9::TForm9(QWidget *parent) : TForm(parent, QStringLiteral("Form9"))
     editorLayout(group, Button1, Button2);
     fixSize();
 
-    connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
 }
 
 void TForm9::FormActivate()

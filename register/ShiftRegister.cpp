@@ -1,5 +1,6 @@
 #include "ShiftRegister.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
@@ -93,19 +94,19 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
 
     const QList<QRadioButton *> shifts{RadioButton1, RadioButton2, RadioButton3, RadioButton4};
     for (int i = 0; i < shifts.size(); ++i)
-        connect(shifts[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        handle(shifts[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 RadioButtonClick(i + 1);
         });
-    connect(DateT, &DatePicker::closeUp, this, &TShiftRegister::DateTChange);
-    connect(DateT, &DatePicker::returnPressed, this, &TShiftRegister::DateTChange);
-    connect(CBox1, &QCheckBox::toggled, this, &TShiftRegister::CBox1Click);
-    connect(DBGrid2, &DataGrid::dblClick, this, &TShiftRegister::DBGrid2DblClick);
-    connect(Button8, &QPushButton::clicked, this, &TShiftRegister::Button8Click);
-    connect(Button3, &QPushButton::clicked, this, &TShiftRegister::Button3Click);
+    handle(DateT, &DatePicker::closeUp, this, &TShiftRegister::DateTChange);
+    handle(DateT, &DatePicker::returnPressed, this, &TShiftRegister::DateTChange);
+    handle(CBox1, &QCheckBox::toggled, this, &TShiftRegister::CBox1Click);
+    handle(DBGrid2, &DataGrid::dblClick, this, &TShiftRegister::DBGrid2DblClick);
+    handle(Button8, &QPushButton::clicked, this, &TShiftRegister::Button8Click);
+    handle(Button3, &QPushButton::clicked, this, &TShiftRegister::Button3Click);
 
-    connect(Button1, &QPushButton::clicked, this, &TShiftRegister::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TShiftRegister::Button2Click);
+    handle(Button1, &QPushButton::clicked, this, &TShiftRegister::Button1Click);
+    handle(Button2, &QPushButton::clicked, this, &TShiftRegister::Button2Click);
     // The works register this button opens is not part of the program yet.
     Button5->setEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "Unit11.h"
 
+#include "Handler.h"
 #include "Command.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
@@ -135,13 +136,13 @@ TForm11::TForm11(QWidget *parent) : TForm(parent, QStringLiteral("Form11"))
     for (QObject *o : {static_cast<QObject *>(Edit1), static_cast<QObject *>(Edit2), static_cast<QObject *>(Edit3),
                        static_cast<QObject *>(Edit6)})
         o->installEventFilter(this);
-    connect(Button3, &QPushButton::clicked, this, &TForm11::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm11::Button4Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm11::CheckBox1Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm11::Button5Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm11::Button7Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm11::Button6Click);
+    handle(Button3, &QPushButton::clicked, this, &TForm11::Button3Click);
+    handle(Button4, &QPushButton::clicked, this, &TForm11::Button4Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
+    handle(CheckBox1, &QCheckBox::toggled, this, &TForm11::CheckBox1Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm11::Button5Click);
+    handle(Button7, &QPushButton::clicked, this, &TForm11::Button7Click);
+    handle(Button6, &QPushButton::clicked, this, &TForm11::Button6Click);
 }
 
 bool TForm11::IsPainting(const QString &operationText)
@@ -158,16 +159,16 @@ bool TForm11::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == Edit1 && Edit1->isEnabled() && Button3->isEnabled()) {
-            Button3Click();
+            runHandler([this] { Button3Click(); });
             return true;
         }
         if (watched == Edit2 && Edit2->isEnabled() && Button4->isEnabled()) {
-            Button4Click();
+            runHandler([this] { Button4Click(); });
             return true;
         }
     }
     if (event->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6))
-        Edit6Exit();
+        runHandler([this] { Edit6Exit(); });
     return TForm::eventFilter(watched, event);
 }
 

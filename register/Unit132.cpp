@@ -1,5 +1,6 @@
 #include "Unit132.h"
 
+#include "Handler.h"
 #include "Input.h"
 #include "Messages.h"
 
@@ -36,7 +37,7 @@ TForm132::TForm132(QWidget *parent) : TForm(parent, QStringLiteral("Form132"))
     layout->addLayout(buttons);
     setMinimumWidth(300);
     fixSize();
-    connect(Button1, &QPushButton::clicked, this, &TForm132::Button1Click);
+    handle(Button1, &QPushButton::clicked, this, &TForm132::Button1Click);
 }
 
 void TForm132::FormActivate()

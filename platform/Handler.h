@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+// Shows what a caught exception says in the standard error box: a database
+// error as its Russian explanation followed by the server's text.
+void showException(const std::exception &e);
+
+// Runs an event handler; whatever it throws is shown here, where it ran, and
+// the screen stays as it was. Qt must never see an exception leave a slot.
+void runHandler(const std::function<void()> &handler);
+
+namespace detail {
+template <class Receiver, class Method, class... Args>
+void invokeHandler(Receiver *receiver, const Method &method, Args &&...args)
+{
+    if constexpr (!std::is_member_function_pointer_v<Method>) {
+        if constexpr (std::is_invocable_v<Method, Args...>)
+            method(std::forward<Args>(args)...);
+        else
+            method();
+    } else if constexpr (std::is_invocable_v<Method, Receiver *, Args...>) {
+        (receiver->*method)(std::forward<Args>(args)...);
+    } else {
+        (receiver->*method)();
+    }
+}
+} // namespace detail
+
+// connect() for event handlers: `method` is a member of `receiver` or a
+// functor; the signal's arguments are passed when the handler takes them.
+template <class Sender, class Signal, class Receiver, class Method>
+QMetaObject::Connection handle(Sender *sender, Signal signal, Receiver *receiver, Method method,
+                               Qt::ConnectionType type = Qt::AutoConnection)
+{
+    return QObject::connect(
+        sender, signal, receiver,
+        [receiver, method](auto &&...args) {
+            runHandler([&] { detail::invokeHandler(receiver, method, std::forward<decltype(args)>(args)...); });
+        },
+        type);
+}
