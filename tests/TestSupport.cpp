@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +119,54 @@ void dropCurrent()
     g_current.clear();
 }
 } // namespace TestDb
+
+struct OtherCopy::Process {
+    QProcess process;
+    QByteArray out;
+};
+
+OtherCopy::OtherCopy(const QString &script) : p_(new Process)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("qmtvrok"));
+    p_->process.setProcessEnvironment(env);
+    p_->process.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), TestDb::host(),
+                                               QStringLiteral("-U"), QStringLiteral("sys"), QStringLiteral("-d"), g_current,
+                                               QStringLiteral("-f"), QStringLiteral("-")});
+    p_->process.write(script.toUtf8());
+    p_->process.closeWriteChannel();
+}
+
+OtherCopy::~OtherCopy()
+{
+    if (p_->process.state() != QProcess::NotRunning) {
+        p_->process.kill();
+        p_->process.waitForFinished(5000);
+    }
+    delete p_;
+}
+
+bool OtherCopy::waitFor(const QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!p_->out.contains(text.toUtf8())) {
+        if (clock.elapsed() > 10000 || (!p_->process.waitForReadyRead(200) && p_->process.state() == QProcess::NotRunning))
+            return false;
+        p_->out += p_->process.readAllStandardOutput();
+    }
+    return true;
+}
+
+bool OtherCopy::finished()
+{
+    if (!p_->process.waitForFinished(10000))
+        return false;
+    if (p_->process.exitCode() != 0)
+        qWarning("other copy failed: %s", p_->process.readAllStandardError().constData());
+    return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
+}
 
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds)
 {

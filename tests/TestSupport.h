@@ -45,6 +45,22 @@ void allowConnections(bool allow);
 void dropCurrent();
 } // namespace TestDb
 
+// Another copy of the program, played by psql on the current test database:
+// runs `script` (psql input, one statement a line) in a process of its own.
+class OtherCopy {
+public:
+    explicit OtherCopy(const QString &script);
+    ~OtherCopy();
+    // Waits until the script has printed `text` (with \echo); false after 10 s.
+    bool waitFor(const QString &text);
+    // Waits for the end; true when every statement worked.
+    bool finished();
+
+private:
+    struct Process;
+    Process *p_;
+};
+
 // Statements for setting up fixtures and reading back results, on DataModule6's connection.
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});

@@ -14,10 +14,10 @@
 #include "Unit5.h"
 #include "Unit6.h"
 
-#include <QElapsedTimer>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -607,6 +607,125 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("o_id = 7779")), 0);
     }
 
+    void chooserClosedWithoutAPickAddsNobody()
+    {
+        // "Выбрать" on a list filtered to nothing, then the list closed: no one is added,
+        // neither the previous assistant again nor, on the first add, anybody at all.
+        auto pickNobody = [] {
+            withModal([] { click(Form11->Button5); },
+                      [](QWidget *chooser) {
+                          typeText(Form5->Edit1, QStringLiteral("Никто такой"));
+                          QCOMPARE(DataModule6->Workers->recordCount(), 0);
+                          QTest::keyClick(Form5->Edit1, Qt::Key_Return);
+                          QVERIFY(chooser->isVisible());
+                          click(Form5->Button4);
+                      });
+        };
+        splitRow([&](QWidget *) {
+            pickNobody();
+            QCOMPARE(Form11->person->recordCount(), 0);
+            addAssistant(petrov, QStringLiteral("4"));
+            pickNobody();
+            QCOMPARE(Form11->person->recordCount(), 1);
+            click(Form11->Button6);
+        });
+        QVERIFY(messages->entries.isEmpty());
+        QCOMPARE(rows(QStringLiteral("select w_id, time from accounts_dep.smena where o_id = 7779")),
+                 (QList<QVariantList>{{petrov, 4}}));
+    }
+
+    void storedValuesAreNeverCut_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("120 hours") << "time" << 120 << "120" << "В поле «Время» не больше 2 цифр. Ничего не сохранено.";
+        QTest::newRow("12345 defects") << "brak" << 12345 << "12345"
+                                       << "В поле «Брак» не больше 4 цифр. Ничего не сохранено.";
+    }
+    void storedValuesAreNeverCut()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        const int id = addRow(ivanov, oper1, kDay, 1, 8);
+        exec(QStringLiteral("update accounts_dep.smena set kol_vo = 20000, %1 = :v where id = :id").arg(column),
+             {{"v", stored}, {"id", id}});
+        showDay(kDay);
+        changeRow([&](QWidget *editor) {
+            QCOMPARE(column == QLatin1String("time") ? Form11->Edit6->text() : Form11->Edit4->text(), shown);
+            click(Form11->Button1);
+            QVERIFY(editor->isVisible());
+        });
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(scalar(QStringLiteral("select %1 from accounts_dep.smena where id = :id").arg(column), {{"id", id}}).toInt(),
+                 stored);
+    }
+
+    void digitFieldsTakeOnlyWhatFits()
+    {
+        newRow([&](QWidget *) {
+            Form11->Edit3->clear();
+            typeText(Form11->Edit3, QStringLiteral("12345678901234567890"));
+            QCOMPARE(Form11->Edit3->text(), QStringLiteral("123456789"));
+            Form11->Edit6->clear();
+            typeText(Form11->Edit6, QStringLiteral("8ч5"));
+            QCOMPARE(Form11->Edit6->text(), QStringLiteral("85"));
+        });
+    }
+
+    void enterDoesNothingInTheRegister()
+    {
+        addRow(ivanov, oper1, kDay, 1, 8);
+        showDay(kDay);
+        bool opened = false;
+        // Should Enter open a screen, this closes it and tells.
+        QTimer::singleShot(300, [&] {
+            if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget()); w && w != form) {
+                opened = true;
+                w->done(2);
+            }
+        });
+        form->DBGrid2->setFocus();
+        QTest::keyClick(form->DBGrid2, Qt::Key_Return);
+        form->RadioButton2->setFocus();
+        QTest::keyClick(form->RadioButton2, Qt::Key_Enter);
+        QTest::qWait(400);
+        QVERIFY(!opened);
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void deleteWaitsForAnotherCopysSave()
+    {
+        // Another copy saves a second row of the same worker and day and rolls it
+        // up while this copy deletes the first: the day keeps the other's hours.
+        const int first = addRow(ivanov, oper1, kDay, 1, 4);
+        rollUp(ivanov, 1, kDay);
+        showDay(kDay);
+        QVERIFY(list()->locate(QStringLiteral("id"), first));
+        const QString day = kDay.toString(Qt::ISODate);
+        const QString script =
+            QStringLiteral("begin;\n%1;\ninsert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                           "color, time, vvod, ok) values (%2, %3, %4, 10, 5, 0, '%5', 1, 0, 8, '%5', 'no');\n"
+                           "update accounts_dep.h_tabel set d12 = (select sum(time) from accounts_dep.smena where w_id = %2 "
+                           "and smena = 1 and data = '%5') where w_id = %2 and smena = 1 and month = 3 and year = 2031;\n"
+                           "\\echo saving\nselect pg_sleep(1);\ncommit;\n")
+                .arg(TDataModule6::ShiftDayLockSql(ivanov, 1, kDay))
+                .arg(ivanov)
+                .arg(product)
+                .arg(oper2)
+                .arg(day);
+        OtherCopy other(script);
+        QVERIFY(other.waitFor(QStringLiteral("saving")));
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(other.finished());
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Удалить позицию из списка?")});
+        QCOMPARE(rows(QStringLiteral("select o_id, time from accounts_dep.smena")), (QList<QVariantList>{{oper2, 8}}));
+        QCOMPARE(cell(ivanov, 12).toInt(), 8);
+    }
+
     void valueDialogRefusesEmptyAndZero()
     {
         splitRow([&](QWidget *) {
@@ -683,31 +802,21 @@ private slots:
     void twoCopiesCannotBothSaveTheSameRow()
     {
         // Another copy is saving the same row and holds the day until it commits.
-        const QString db = scalar(QStringLiteral("select current_database()")).toString();
-        const QString key = QStringLiteral("%1:1:%2").arg(ivanov).arg(kDay.toString(Qt::ISODate));
-        QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("qmtvrok"));
-        other.setProcessEnvironment(env);
-        other.start(QStringLiteral("psql"),
-                    {QStringLiteral("-h"), TestDb::host(), QStringLiteral("-U"), QStringLiteral("sys"), QStringLiteral("-d"), db,
-                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
-                     QStringLiteral("begin; select pg_advisory_xact_lock(7701, hashtext('%1')); insert into accounts_dep.smena "
-                                    "(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok) values "
-                                    "(%2, %3, %4, 10, 5, 0, '%5', 1, 0, 8, current_date, 'no'); select pg_sleep(1); commit;")
-                         .arg(key).arg(ivanov).arg(product).arg(oper1).arg(kDay.toString(Qt::ISODate))});
-        QElapsedTimer clock;
-        clock.start();
-        while (scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and granted")).toInt() == 0) {
-            QVERIFY(clock.elapsed() < 10000);
-            QTest::qWait(20);
-        }
+        const QString day = kDay.toString(Qt::ISODate);
+        OtherCopy other(QStringLiteral("begin;\n%1;\ninsert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, "
+                                       "data, smena, color, time, vvod, ok) values (%2, %3, %4, 10, 5, 0, '%5', 1, 0, 8, "
+                                       "current_date, 'no');\n\\echo saving\nselect pg_sleep(1);\ncommit;\n")
+                            .arg(TDataModule6::ShiftDayLockSql(ivanov, 1, kDay))
+                            .arg(ivanov)
+                            .arg(product)
+                            .arg(oper1)
+                            .arg(day));
+        QVERIFY(other.waitFor(QStringLiteral("saving")));
         newRow([&](QWidget *) {
             fill(ivanov, oper1, QStringLiteral("5"), QStringLiteral("8"));
             click(Form11->Button1);
         });
-        QVERIFY(other.waitForFinished(10000));
-        QCOMPARE(other.exitCode(), 0);
+        QVERIFY(other.finished());
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("Позиция с такими параметрами уже заведена!")});
         QCOMPARE(rowCount(), 1);
     }
