@@ -104,6 +104,11 @@ QString create(const QString &templateName)
     return g_current;
 }
 
+void adminRun(const QString &sql)
+{
+    adminExec(sql);
+}
+
 void allowConnections(bool allow)
 {
     adminExec(QStringLiteral("alter database %1 allow_connections %2").arg(g_current, allow ? "true" : "false"));

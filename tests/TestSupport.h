@@ -41,6 +41,8 @@ QString create(const QString &templateName = QStringLiteral("tabel_tpl"));
 QString createCopy(const QString &templateName = QStringLiteral("tabel_tpl"));
 // Lets clients connect to the current copy, or keeps them out (a server gone away).
 void allowConnections(bool allow);
+// A statement as the cluster's superuser (server settings, for instance).
+void adminRun(const QString &sql);
 // Disconnects DataModule6 and drops the copy.
 void dropCurrent();
 } // namespace TestDb
