@@ -8,6 +8,7 @@
 #include "ExcelLink.h"
 #include "Unit1.h"
 #include "Unit10.h"
+#include "Unit11.h"
 #include "Unit22.h"
 #include "Unit4.h"
 #include "Unit2.h"
@@ -131,13 +132,14 @@ private slots:
 
     void cancelledChangeStillClosesTheList()
     {
-        const QStringList before = column(DataModule6->Workers, QStringLiteral("fio"));
+        const QList<QVariantList> before = rows(QStringLiteral("select id, fio, s_staffpos_hl from accounts_dep.person order by id"));
         fromMenu(Form1->N1, [&](QWidget *) {
             DataModule6->Workers->setRecNo(3);
             inEditor(Form5->Button2, [&](QWidget *) { click(Form2->Button2); });
             QVERIFY(!Form5->isVisible());
         });
         QVERIFY(messages->entries.isEmpty());
+        QCOMPARE(rows(QStringLiteral("select id, fio, s_staffpos_hl from accounts_dep.person order by id")), before);
     }
 
     void workerFilterByFirstLettersSurvivesReopening()
@@ -159,6 +161,75 @@ private slots:
             Form5->Edit1->clear();
             QCOMPARE(DataModule6->Workers->recordCount(),
                      count(QStringLiteral("select count(*) from accounts_dep.person")));
+        });
+    }
+
+    void renameKeepsThePosition_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("a department's name") << "Участок покраски";
+        QTest::newRow("a position no department has") << "Наладчик линии";
+        QTest::newRow("no position") << "";
+    }
+    void renameKeepsThePosition()
+    {
+        QFETCH(QString, position);
+        exec(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values ('Аа Переименуемый', :p)"),
+             {{"p", position}});
+        // Another worker's change first leaves a department picked in the editor.
+        fromMenu(Form1->N1, [&](QWidget *) {
+            DataModule6->Workers->last();
+            inEditor(Form5->Button2, [&](QWidget *) {
+                Form2->LCB_department->setCurrentIndex(Form2->LCB_department->findText(QStringLiteral("Заготовительный участок")));
+                click(Form2->Button2);
+            });
+        });
+        fromMenu(Form1->N1, [&](QWidget *) {
+            QVERIFY(DataModule6->Workers->locate(QStringLiteral("fio"), QStringLiteral("Аа Переименуемый")));
+            inEditor(Form5->Button2, [&](QWidget *) {
+                QCOMPARE(Form2->LCB_department->currentText(), position);
+                Form2->Edit1->setText(QStringLiteral("Аа Переименованный"));
+                click(Form2->Button1);
+            });
+        });
+        QCOMPARE(rows(QStringLiteral("select s_staffpos_hl from accounts_dep.person where fio = 'Аа Переименованный'")),
+                 (QList<QVariantList>{{position}}));
+    }
+
+    void referenceListsShowTheFilterInForce()
+    {
+        const int products = count(QStringLiteral("select count(*) from accounts_dep.izdel"));
+        const int operations = count(QStringLiteral("select count(*) from (select distinct o.id from accounts_dep.oper o "
+                                                    "join accounts_dep.norm n on n.o_id = o.id) x"));
+        // A product and an operation picked through choosers with a typed filter.
+        fromMenu(Form1->N4, [&](QWidget *) {
+            inEditor(Form4->Button1, [&](QWidget *) {
+                withModal([] { click(Form10->Button3); },
+                          [&](QWidget *) {
+                              typeText(Form3->Edit1, QStringLiteral("Сейф"));
+                              QVERIFY(DataModule6->Izdel->recordCount() < products);
+                              click(Form3->Button2);
+                          });
+            });
+        });
+        withModal([] { Form1->Button1Click(); },
+                  [&](QWidget *) {
+                      withModal([] { click(Form11->Button4); },
+                                [&](QWidget *) {
+                                    typeText(Form4->Edit1, QStringLiteral("Сейф"));
+                                    QVERIFY(DataModule6->Oper->recordCount() < operations);
+                                    click(Form4->Button2);
+                                });
+                  });
+        fromMenu(Form1->N3, [&](QWidget *) {
+            QVERIFY(Form3->Edit1->isVisible());
+            QCOMPARE(Form3->Edit1->text(), QString());
+            QCOMPARE(DataModule6->Izdel->recordCount(), products);
+        });
+        fromMenu(Form1->N4, [&](QWidget *) {
+            QVERIFY(Form4->Edit1->isVisible());
+            QCOMPARE(Form4->Edit1->text(), QString());
+            QCOMPARE(DataModule6->Oper->recordCount(), operations);
         });
     }
 
