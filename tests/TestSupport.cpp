@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -171,6 +172,22 @@ bool OtherCopy::finished()
     if (p_->process.exitCode() != 0)
         qWarning("other copy failed: %s", p_->process.readAllStandardError().constData());
     return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
+}
+
+void addPriceFactorRows()
+{
+    QTest::addColumn<bool>("dayOff");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("paintPrice");
+    QTest::newRow("working day, shift 1") << false << 1 << 10.0 << 50.0;
+    QTest::newRow("working day, shift 2") << false << 2 << 10.0 << 50.0;
+    QTest::newRow("working day, shift 3") << false << 3 << 12.0 << 60.0;
+    QTest::newRow("working day, overtime") << false << 4 << 15.0 << 75.0;
+    QTest::newRow("day off, shift 1") << true << 1 << 20.0 << 100.0;
+    QTest::newRow("day off, shift 2") << true << 2 << 20.0 << 100.0;
+    QTest::newRow("day off, shift 3") << true << 3 << 24.0 << 120.0;
+    QTest::newRow("day off, overtime") << true << 4 << 30.0 << 150.0;
 }
 
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds)

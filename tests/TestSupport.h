@@ -63,6 +63,10 @@ private:
     Process *p_;
 };
 
+// The day-off x shift table of operation prices: columns dayOff, shift, and the
+// prices of norms 10 and 50 ("price", "paintPrice").
+void addPriceFactorRows();
+
 // Statements for setting up fixtures and reading back results, on DataModule6's connection.
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "Handler.h"
 #include "Format.h"
 #include "SqlText.h"
 #include "TestSupport.h"
@@ -231,51 +232,21 @@ private slots:
         QCOMPARE(grid.model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(), true);
     }
 
-    void roundingAndNumberTexts_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<int>("decimals");
-        QTest::addColumn<double>("rounded");
-        QTest::newRow("tie to even down") << 0.125 << 2 << 0.12;
-        QTest::newRow("tie to even up") << 0.375 << 2 << 0.38;
-        QTest::newRow("plain") << 43.7512 << 2 << 43.75;
-        QTest::newRow("four places") << 12.34565 << 4 << 12.3456;
-    }
-    void roundingAndNumberTexts()
-    {
-        QFETCH(double, value);
-        QFETCH(int, decimals);
-        QFETCH(double, rounded);
-        QCOMPARE(RoundTo(value, decimals), rounded);
-    }
-
-    void formatsAndParsing()
-    {
-        QCOMPARE(FloatToStr(12.3456), QStringLiteral("12,3456"));
-        QCOMPARE(FloatToStr(1234567.5), QStringLiteral("1234567,5"));
-        QCOMPARE(FloatToStr(175), QStringLiteral("175"));
-        QCOMPARE(formatMask(12.5, QStringLiteral("#0.00#")), QStringLiteral("12,50"));
-        QCOMPARE(formatMask(12.3456, QStringLiteral("#0.00#")), QStringLiteral("12,346"));
-        QCOMPARE(formatMask(3, QStringLiteral("#0.00")), QStringLiteral("3,00"));
-        double v = 0;
-        QVERIFY(parseNumber(QStringLiteral(" 12,5 "), &v));
-        QCOMPARE(v, 12.5);
-        QVERIFY(parseNumber(QStringLiteral("12.5"), &v));
-        QVERIFY(!parseNumber(QStringLiteral("12,5,1"), &v));
-        QVERIFY(!parseNumber(QString(), &v));
-    }
-
-    void escapedExceptionsAreShownAndTheProgramGoesOn()
+    void handlerErrorsAreShownWhereTheHandlerRuns()
     {
         QPushButton button;
-        QObject::connect(&button, &QPushButton::clicked, [] {
-            Command::run(&DataModule6->ADO_DB, QStringLiteral("select 1/0"));
-        });
+        handle(&button, &QPushButton::clicked, &button,
+               [] { Command::run(&DataModule6->ADO_DB, QStringLiteral("select pg_sleep(1)")); });
+        Command::run(&DataModule6->ADO_DB, QStringLiteral("set statement_timeout = 50"));
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages->entries.size(), 1);
         QCOMPARE(messages->entries[0].caption, QStringLiteral("Табель"));
-        QVERIFY(messages->entries[0].text.contains(QStringLiteral("division by zero")));
+        const QString text = messages->entries[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Команда прервана сервером: истекло время ожидания или её отменили. "
+                                                "Ничего не сохранено.\n\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("statement timeout")));
     }
 };
 

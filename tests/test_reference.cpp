@@ -738,27 +738,6 @@ private slots:
         QVERIFY(QFile::exists(SharedExcelLink().fileName()));
     }
 
-    void chooserPrice_data()
-    {
-        QTest::addColumn<bool>("dayOff");
-        QTest::addColumn<int>("shift");
-        QTest::addColumn<double>("price");
-        QTest::newRow("working day, shift 1") << false << 1 << 10.0;
-        QTest::newRow("working day, shift 2") << false << 2 << 10.0;
-        QTest::newRow("working day, shift 3") << false << 3 << 12.0;
-        QTest::newRow("working day, overtime") << false << 4 << 15.0;
-        QTest::newRow("day off, shift 1") << true << 1 << 20.0;
-        QTest::newRow("day off, shift 3") << true << 3 << 24.0;
-        QTest::newRow("day off, overtime") << true << 4 << 30.0;
-    }
-    void chooserPrice()
-    {
-        QFETCH(bool, dayOff);
-        QFETCH(int, shift);
-        QFETCH(double, price);
-        QCOMPARE(OperationPrice(10.0, dayOff, shift), price);
-    }
-
     void deleteThresholdIsThePreviousMonthOf2000()
     {
         QCOMPARE(TForm3::DeleteThreshold(QDate(2027, 1, 20)), QDate(2000, 12, 1));

@@ -464,22 +464,13 @@ private slots:
         QCOMPARE(cell(petrov, 12).toInt(), 6);
     }
 
-    void priceHandOverThroughTheChooser_data()
-    {
-        QTest::addColumn<bool>("dayOff");
-        QTest::addColumn<int>("shift");
-        QTest::addColumn<double>("price");
-        QTest::newRow("working day, shift 1") << false << 1 << 10.0;
-        QTest::newRow("working day, shift 3") << false << 3 << 12.0;
-        QTest::newRow("working day, overtime") << false << 4 << 15.0;
-        QTest::newRow("day off, shift 2") << true << 2 << 20.0;
-        QTest::newRow("day off, overtime") << true << 4 << 30.0;
-    }
+    void priceHandOverThroughTheChooser_data() { addPriceFactorRows(); }
     void priceHandOverThroughTheChooser()
     {
         QFETCH(bool, dayOff);
         QFETCH(int, shift);
         QFETCH(double, price);
+        QFETCH(double, paintPrice);
         QList<QRadioButton *> shifts{form->RadioButton1, form->RadioButton2, form->RadioButton3, form->RadioButton4};
         shifts[shift - 1]->setChecked(true);
         form->CBox1->setChecked(dayOff);
@@ -496,7 +487,7 @@ private slots:
             QCOMPARE(Form11->OperId, oper1);
             QCOMPARE(Form11->ProductId, product);
             QCOMPARE(Form11->Edit2->text(), QStringLiteral("ШМ-1; Сварка; Готовая продукция"));
-            QCOMPARE(Form11->Edit7->text(), FloatToStr(price));
+            QCOMPARE(Form11->Edit7->text(), QString::number(price).replace(QLatin1Char('.'), QLatin1Char(',')));
             QCOMPARE(Form11->Edit8->text(), QStringLiteral("10"));
             QVERIFY(!Form11->Edit5->isEnabled()); // no colour for a non-painting operation
             withModal([] { click(Form11->Button4); },
@@ -505,7 +496,7 @@ private slots:
                           QTest::keyClick(Form4->Edit1, Qt::Key_Return);
                       });
             QVERIFY(Form11->Edit5->isEnabled()); // painting: the colour is needed
-            QCOMPARE(Form11->Price, OperationPrice(50, dayOff, shift));
+            QCOMPARE(Form11->Price, paintPrice);
         });
     }
 

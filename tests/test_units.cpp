@@ -1,0 +1,161 @@
+// What the program computes without a database: price factors, rounding,
+// number and date texts, field limits, the Russian sentence of a server error.
+#include "DbError.h"
+#include "Format.h"
+#include "Input.h"
+#include "ShiftRegister.h"
+#include "TestSupport.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+class TestUnits : public QObject {
+    Q_OBJECT
+private slots:
+    void operationPrice_data() { addPriceFactorRows(); }
+    void operationPrice()
+    {
+        QFETCH(bool, dayOff);
+        QFETCH(int, shift);
+        QFETCH(double, price);
+        QFETCH(double, paintPrice);
+        QCOMPARE(OperationPrice(10.0, dayOff, shift), price);
+        QCOMPARE(OperationPrice(50.0, dayOff, shift), paintPrice);
+    }
+
+    void roundTo_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("tie to even down") << 0.125 << 2 << 0.12;
+        QTest::newRow("tie to even up") << 0.375 << 2 << 0.38;
+        QTest::newRow("plain") << 43.7512 << 2 << 43.75;
+        QTest::newRow("four places") << 12.34565 << 4 << 12.3456;
+    }
+    void roundTo()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundTo(value, decimals), rounded);
+    }
+
+    void numberTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("general") << 12.3456 << "" << "12,3456";
+        QTest::newRow("no group separator") << 1234567.5 << "" << "1234567,5";
+        QTest::newRow("whole") << 175.0 << "" << "175";
+        QTest::newRow("#0.00# pads") << 12.5 << "#0.00#" << "12,50";
+        QTest::newRow("#0.00# rounds") << 12.3456 << "#0.00#" << "12,346";
+        QTest::newRow("#0.00") << 3.0 << "#0.00" << "3,00";
+    }
+    void numberTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, mask);
+        QFETCH(QString, text);
+        QCOMPARE(mask.isEmpty() ? FloatToStr(value) : formatMask(value, mask), text);
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma, blanks") << " 12,5 " << true << 12.5;
+        QTest::newRow("point") << "12.5" << true << 12.5;
+        QTest::newRow("two commas") << "12,5,1" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << false << 0.0;
+        QTest::newRow("overflow") << "1e999" << false << 0.0;
+    }
+    void parsing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double v = 0;
+        QCOMPARE(parseNumber(typed, &v), ok);
+        if (ok)
+            QCOMPARE(v, value);
+    }
+
+    void texts()
+    {
+        QCOMPARE(DateToStr(QDate(2026, 3, 1)), QStringLiteral("01.03.2026"));
+        QCOMPARE(ProductKindText(0), QStringLiteral("Готовая продукция"));
+        QCOMPARE(ProductKindText(1), QStringLiteral("Заготовки"));
+        QCOMPARE(OperationText(QStringLiteral(" ШМ-1 "), QStringLiteral("Сварка "), 1),
+                 QStringLiteral("ШМ-1; Сварка; Заготовки"));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("weekend");
+        QTest::addColumn<QDate>("threshold");
+        QTest::newRow("Wednesday in March") << QDate(2031, 3, 12) << false << QDate(2000, 2, 1);
+        QTest::newRow("Saturday") << QDate(2026, 12, 12) << true << QDate(2000, 11, 1);
+        QTest::newRow("Sunday in January") << QDate(2027, 1, 3) << true << QDate(2000, 12, 1);
+    }
+    void dates()
+    {
+        QFETCH(QDate, day);
+        QFETCH(bool, weekend);
+        QFETCH(QDate, threshold);
+        QCOMPARE(TShiftRegister::IsWeekend(day), weekend);
+        QCOMPARE(TForm3::DeleteThreshold(day), threshold);
+    }
+
+    void fieldLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("digits");
+        QTest::addColumn<QString>("problem");
+        const QString control = QStringLiteral("В поле «Поле» есть непечатаемый символ (например, нулевой байт или "
+                                               "табуляция). Уберите его; ничего не сохранено.");
+        QTest::newRow("fits") << "Иванов" << 6 << false << "";
+        QTest::newRow("emoji counts once") << "ab😀" << 3 << false << "";
+        QTest::newRow("one too many") << "abcd" << 3 << false << "В поле «Поле» не больше 3 символов. Ничего не сохранено.";
+        QTest::newRow("120 in two digits") << "120" << 2 << true << "В поле «Поле» не больше 2 цифр. Ничего не сохранено.";
+        QTest::newRow("not digits") << "1a" << 4 << true << "В поле «Поле» допускаются только цифры. Ничего не сохранено.";
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) << 5 << false << control;
+        QTest::newRow("line break") << "a\nb" << 5 << false << control;
+    }
+    void fieldLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(bool, digits);
+        QFETCH(QString, problem);
+        QCOMPARE(inputProblem(text, QStringLiteral("Поле"), limit, digits ? InputKind::Digits : InputKind::Text), problem);
+    }
+
+    void serverErrorsStartInRussian_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("timeout") << "57014"
+                                 << "Команда прервана сервером: истекло время ожидания или её отменили. Ничего не сохранено.";
+        QTest::newRow("lost connection") << "08006" << "Нет связи с базой данных.";
+        QTest::newRow("still referred to") << "23503" << "Действие невозможно: на эту запись ссылаются другие данные.";
+        QTest::newRow("anything else") << "XX000" << "База данных не выполнила команду. Ничего не сохранено.";
+        QTest::newRow("no state") << "" << "База данных не выполнила команду. Ничего не сохранено.";
+    }
+    void serverErrorsStartInRussian()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, sentence);
+        const DbError error(QStringLiteral("canceling statement due to statement timeout"), state);
+        QCOMPARE(error.userText(), sentence + QStringLiteral("\n\ncanceling statement due to statement timeout"));
+    }
+};
+
+TABEL_TEST_MAIN(TestUnits)
+#include "test_units.moc"
