@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "Format.h"
 #include "Messages.h"
 #include "Startup.h"
 #include "Unit23.h"
@@ -186,12 +187,6 @@ void TForm1::FormCreate(const QStringList &args)
     }
 }
 
-void TForm1::SetCompileStamp(const QString &compileDate, const QString &compileTime)
-{
-    compileDate_ = compileDate;
-    compileTime_ = compileTime;
-}
-
 void TForm1::CheckVersion()
 {
     // The timer keeps firing while a message of this check waits for an answer.
@@ -234,7 +229,7 @@ void TForm1::CheckVersion()
 
 void TForm1::FormActivate()
 {
-    DateT->setDate(QDate::currentDate());
+    DateT->setDate(Today());
     if (IsWeekend(DateT->date()))
         CBox1->setChecked(true);
     ReloadShiftLists();

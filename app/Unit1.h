@@ -38,8 +38,6 @@ public:
     // The watchdog: records this build in accounts_dep.ver when it is newer,
     // and ends the program when a newer build has connected since.
     void CheckVersion();
-    // The stamp the watchdog compares (the build's, or one a test injects).
-    void SetCompileStamp(const QString &compileDate, const QString &compileTime);
 
     // Connects the menu items to the screens that exist once they are created.
     void EnableBuiltScreens();

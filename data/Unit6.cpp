@@ -149,14 +149,18 @@ QString TDataModule6::hTabelSql(int shift)
     }.join(QLatin1Char('\n'));
 }
 
-QVariant TDataModule6::ControlValue(const QString &sql, const QString &field, const Binds &binds)
+void TDataModule6::OpenControl(const QString &sql, const Binds &binds)
 {
     Control->close();
     Control->clearSql();
     Control->addSql(sql);
-    for (const auto &b : binds)
-        Control->setParam(b.first, b.second);
+    Control->setParams(binds);
     Control->open();
+}
+
+QVariant TDataModule6::ControlValue(const QString &sql, const QString &field, const Binds &binds)
+{
+    OpenControl(sql, binds);
     const QVariant v = Control->value(field);
     Control->close();
     return v;
@@ -174,12 +178,7 @@ bool TDataModule6::IsDuplicate(const QString &sql, const QString &message, const
 bool TDataModule6::IsDuplicateName(const QString &sql, const QString &field, const QString &text,
                                    const QString &message, const Binds &binds)
 {
-    Control->close();
-    Control->clearSql();
-    Control->addSql(sql);
-    for (const auto &b : binds)
-        Control->setParam(b.first, b.second);
-    Control->open();
+    OpenControl(sql, binds);
     const QString wanted = text.trimmed();
     bool found = false;
     for (Control->first(); !Control->eof() && !found; Control->next())
@@ -202,6 +201,43 @@ QString TDataModule6::DbDecimal(const QString &text)
     QString out = text;
     out.replace(at, 1, DbDelim);
     return out;
+}
+
+namespace {
+Binds outputRowBinds(const OutputRow &row)
+{
+    return {{QStringLiteral("w_id"), row.workerId}, {QStringLiteral("i_id"), row.productId},
+            {QStringLiteral("o_id"), row.operId},   {QStringLiteral("cena"), row.price},
+            {QStringLiteral("kol_vo"), row.quantity}, {QStringLiteral("brak"), row.defects},
+            {QStringLiteral("data"), row.day},      {QStringLiteral("smena"), row.shift},
+            {QStringLiteral("color"), row.colour},  {QStringLiteral("time"), row.hours},
+            {QStringLiteral("vvod"), row.entered}};
+}
+} // namespace
+
+int TDataModule6::InsertOutputRow(const OutputRow &row)
+{
+    Binds binds = outputRowBinds(row);
+    binds << qMakePair(QStringLiteral("ok"), QVariant(row.ok));
+    return ControlValue(QStringLiteral(
+                            "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                            "vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w_id, "
+                            ":i_id, :o_id, :cena, :kol_vo, :brak, :data, :smena, :color, :time, :vvod, :ok, 0, 0, 0, 0, 0, "
+                            "0) returning id as cur_id"),
+                        QStringLiteral("cur_id"), binds)
+        .toInt();
+}
+
+void TDataModule6::UpdateOutputRow(int id, const OutputRow &row)
+{
+    Binds binds = outputRowBinds(row);
+    binds << qMakePair(QStringLiteral("id"), QVariant(id));
+    SQL_exec->setSql(QStringLiteral(
+        "update accounts_dep.SMENA set w_id=:w_id, i_id=:i_id, o_id=:o_id, cena=:cena, kol_vo=:kol_vo, brak=:brak, "
+        "data=:data, smena=:smena, color=:color, time=:time, vvod=:vvod, prize=0, id_doc=0, id_doc_item=0, "
+        "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"));
+    SQL_exec->setParams(binds);
+    SQL_exec->execute();
 }
 
 Dataset *TDataModule6::ShiftList(int shift) const
@@ -231,15 +267,13 @@ void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
     H_Tabel_ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where w_id=:w_id and smena=:smena and "
                                        "month=:month and year=:year")
                             .arg(column));
-    for (const auto &b : key)
-        H_Tabel_ins->setParam(b.first, b.second);
+    H_Tabel_ins->setParams(key);
     if (H_Tabel_ins->execute() > 0 || cell.isNull())
         return;
     H_Tabel_ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1) "
                                        "values(:smena, :w_id, :month, :year, :tim)")
                             .arg(column));
-    for (const auto &b : key)
-        H_Tabel_ins->setParam(b.first, b.second);
+    H_Tabel_ins->setParams(key);
     H_Tabel_ins->execute();
 }
 

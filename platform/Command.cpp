@@ -17,11 +17,10 @@ int Command::execute()
     return query.numRowsAffected();
 }
 
-int Command::run(Connection *connection, const QString &sql, const QList<QPair<QString, QVariant>> &params)
+int Command::run(Connection *connection, const QString &sql, const Binds &params)
 {
     Command cmd(connection, QString());
     cmd.setSql(sql);
-    for (const auto &p : params)
-        cmd.setParam(p.first, p.second);
+    cmd.setParams(params);
     return cmd.execute();
 }

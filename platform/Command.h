@@ -13,13 +13,13 @@ public:
     void setSql(const QString &sql);
     const QString &sql() const { return sql_; }
     void setParam(const QString &name, const QVariant &value) { params_.set(name, value); }
+    void setParams(const Binds &binds) { params_.set(binds); }
 
     // Runs the statement; returns the number of rows it touched. Throws DbError.
     int execute();
 
     // One statement with its parameters, for code that needs no named object.
-    static int run(Connection *connection, const QString &sql,
-                   const QList<QPair<QString, QVariant>> &params = {});
+    static int run(Connection *connection, const QString &sql, const Binds &params = {});
 
 private:
     Connection *connection_;

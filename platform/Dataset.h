@@ -33,6 +33,7 @@ public:
     void setUpdateTable(const QString &table, const QString &key = QStringLiteral("id"));
 
     void setParam(const QString &name, const QVariant &value) { params_.set(name, value); }
+    void setParams(const Binds &binds) { params_.set(binds); }
     QVariant param(const QString &name) const { return params_.value(name); }
 
     // Fetches the rows; throws DbError and then stays as it was.

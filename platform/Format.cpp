@@ -64,6 +64,24 @@ QString formatMask(double value, const QString &mask)
     return text;
 }
 
+namespace {
+QDate &fixedToday()
+{
+    static QDate day;
+    return day;
+}
+} // namespace
+
+QDate Today()
+{
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
+void SetToday(const QDate &day)
+{
+    fixedToday() = day;
+}
+
 QString DateToStr(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));

@@ -23,6 +23,10 @@ bool parseNumber(const QString &text, double *value);
 // always shown, the '#' after them only when the value needs them.
 QString formatMask(double value, const QString &mask);
 
+// Today's date; tests may fix it (an invalid date returns to the clock).
+QDate Today();
+void SetToday(const QDate &day);
+
 // Short date text "dd.MM.yyyy".
 QString DateToStr(const QDate &date);
 

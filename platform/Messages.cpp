@@ -17,7 +17,6 @@ public:
         switch (r.icon) {
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
         }
         QPushButton *yes = nullptr;
         if (r.yesNo) {

@@ -5,7 +5,7 @@
 
 // Every message box of the program goes through here, so tests can record
 // them and answer questions without a real box.
-enum class MessageIcon { Error, Question, Information };
+enum class MessageIcon { Error, Question };
 
 struct MessageRequest {
     QString text;

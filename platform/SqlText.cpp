@@ -78,6 +78,12 @@ void Params::set(const QString &name, const QVariant &value)
     values_.insert(key, value);
 }
 
+void Params::set(const Binds &binds)
+{
+    for (const auto &b : binds)
+        set(b.first, b.second);
+}
+
 QVariant Params::value(const QString &name) const
 {
     return values_.value(name.toLower());

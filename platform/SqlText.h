@@ -18,12 +18,16 @@ struct ParsedSql {
 };
 ParsedSql parseNamedParams(const QString &sql);
 
+// Values for named parameters, in the order they are set.
+using Binds = QList<QPair<QString, QVariant>>;
+
 // Parameter values by name, without regard to case ("DATA" sets ":data").
 class Params {
 public:
     void setSql(const QString &sql);
     // Throws std::logic_error for a name the statement does not have.
     void set(const QString &name, const QVariant &value);
+    void set(const Binds &binds);
     QVariant value(const QString &name) const;
     const ParsedSql &parsed() const { return parsed_; }
 

@@ -114,7 +114,22 @@ bool TListForm::NothingToActOn() const
 bool TListForm::HandOverAndClose()
 {
     const bool done = !HandOver || HandOver();
-    if (done)
+    if (done) {
+        handedOver_ = true;
         ModalClose(2);
+    }
     return done;
+}
+
+bool TListForm::Choose(int tag, std::function<bool()> handOver, bool hideAdd, bool keepOpen)
+{
+    PrepareChooser(tag, hideAdd);
+    HandOver = std::move(handOver);
+    handedOver_ = false;
+    dataset_->open();
+    ShowModal();
+    RestoreAfterChooser();
+    if (!keepOpen)
+        dataset_->close();
+    return handedOver_;
 }

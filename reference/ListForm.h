@@ -47,6 +47,11 @@ public:
     void PrepareChooser(int tag, bool hideAdd = true);
     // What a chooser opener restores after the list has closed.
     virtual void RestoreAfterChooser();
+    // The whole chooser opening: prepares the list for `tag`, opens its dataset
+    // (an open one keeps its rows and position), shows it, restores it, and
+    // closes the dataset unless `keepOpen`. `handOver` takes the picked row into
+    // the opener. Answers whether a row was handed over.
+    bool Choose(int tag, std::function<bool()> handOver, bool hideAdd = true, bool keepOpen = false);
 
     void Edit1Change();
     virtual void Button1Click() = 0;
@@ -70,4 +75,5 @@ private:
     QString filterField_;
     Match match_;
     ReferenceFilter referenceFilter_ = ReferenceFilter::Cleared;
+    bool handedOver_ = false;
 };

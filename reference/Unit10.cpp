@@ -68,30 +68,20 @@ void TForm10::FormActivate()
 
 void TForm10::Button3Click()
 {
-    Form3->PrepareChooser(1);
-    Form3->HandOver = [this] {
+    Form3->Choose(1, [this] {
         Edit1->setText(DataModule6->Izdel->text(QStringLiteral("marka")).trimmed());
         OpProductId = DataModule6->Izdel->intValue(QStringLiteral("id"));
         return true;
-    };
-    DataModule6->Izdel->open();
-    Form3->ShowModal();
-    Form3->RestoreAfterChooser();
-    DataModule6->Izdel->close();
+    });
 }
 
 void TForm10::Button4Click()
 {
-    DataModule6->Vid_oper->open();
-    Form8->PrepareChooser(1);
-    Form8->HandOver = [this] {
+    Form8->Choose(1, [this] {
         Edit2->setText(DataModule6->Vid_oper->text(QStringLiteral("vid")).trimmed());
         OpKindId = DataModule6->Vid_oper->intValue(QStringLiteral("id"));
         return true;
-    };
-    Form8->ShowModal();
-    Form8->RestoreAfterChooser();
-    DataModule6->Vid_oper->close();
+    });
 }
 
 void TForm10::Button1Click()

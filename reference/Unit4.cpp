@@ -3,6 +3,7 @@
 #include "Handler.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "WaitCursor.h"
 #include "Dataset.h"
 #include "ExcelLink.h"
 #include "Format.h"
@@ -18,26 +19,6 @@
 #include <QVBoxLayout>
 
 TForm4 *Form4 = nullptr;
-
-double OperationPrice(double normPrice, bool dayOff, int shift)
-{
-    double price = dayOff ? normPrice * 2 : normPrice;
-    if (shift == 3)
-        price *= 1.2;
-    else if (shift == 4)
-        price *= 1.5;
-    return price;
-}
-
-QString ProductKindText(int productKind)
-{
-    return productKind == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
-}
-
-QString OperationText(const QString &mark, const QString &kind, int productKind)
-{
-    return mark.trimmed() + QStringLiteral("; ") + kind.trimmed() + QStringLiteral("; ") + ProductKindText(productKind);
-}
 
 TForm4::TForm4(QWidget *parent)
     : TListForm(parent, QStringLiteral("Form4"), QStringLiteral("Цены (4)"), DataModule6->Oper, QStringLiteral("marka"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListForm.h"
+#include "Pricing.h"
 
 class QCheckBox;
 
@@ -29,10 +30,3 @@ public:
 
 extern TForm4 *Form4;
 
-// The price an output row gets for an operation: the norm price, doubled on a
-// day off, then times 1.2 in shift 3 or 1.5 in overtime (shift 4).
-double OperationPrice(double normPrice, bool dayOff, int shift);
-// The operation text the output position editor shows: "mark; kind; product kind".
-QString OperationText(const QString &mark, const QString &kind, int productKind);
-// "Готовая продукция" for product kind 0, "Заготовки" otherwise.
-QString ProductKindText(int productKind);

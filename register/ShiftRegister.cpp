@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "WaitCursor.h"
 #include "Messages.h"
 #include "Transaction.h"
 #include "Unit11.h"
@@ -132,10 +133,6 @@ void TShiftRegister::showEvent(QShowEvent *event)
 
 void TShiftRegister::BindDataSources()
 {
-    DataSource1 = DataModule6->Smena1;
-    DataSource2 = DataModule6->Smena2;
-    DataSource3 = DataModule6->Smena3;
-    DataSource4 = DataModule6->Smena4;
     updtOK = new Command(&DataModule6->ADO_DB, QStringLiteral("updtOK"));
     updtOK->setSql(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
     DBGrid2->setDataset(DataSource(CurShift));
@@ -143,12 +140,7 @@ void TShiftRegister::BindDataSources()
 
 Dataset *TShiftRegister::DataSource(int shift) const
 {
-    switch (shift) {
-    case 2: return DataSource2;
-    case 3: return DataSource3;
-    case 4: return DataSource4;
-    default: return DataSource1;
-    }
+    return DataModule6->ShiftList(shift);
 }
 
 bool TShiftRegister::IsWeekend(const QDate &date)

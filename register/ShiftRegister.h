@@ -40,12 +40,9 @@ public:
     QPushButton *Button5;
     Command *updtOK = nullptr;
 
-    // The shift lists of DataModule6, one per shift; bound once the module exists.
-    Dataset *DataSource1 = nullptr;
-    Dataset *DataSource2 = nullptr;
-    Dataset *DataSource3 = nullptr;
-    Dataset *DataSource4 = nullptr;
+    // Binds the grid and the acceptance command once the data module exists.
     void BindDataSources();
+    // The shift list of DataModule6 that the grid shows for a shift.
     Dataset *DataSource(int shift) const;
 
     void RadioButtonClick(int shift);

@@ -125,7 +125,6 @@ TForm11::TForm11(QWidget *parent) : TForm(parent, QStringLiteral("Form11"))
 
     Connection *db = &DataModule6->ADO_DB;
     SmenaIU = new Command(db, QStringLiteral("SmenaIU"));
-    ins_smena = new Dataset(db, QStringLiteral("ins_smena"), this);
     ins_person = new Command(db, QStringLiteral("ins_person"));
     person = new Dataset(db, QStringLiteral("person"), this);
     person->setSql(QStringLiteral("select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from "
@@ -256,15 +255,11 @@ void TForm11::LoadRow(Dataset *row)
 
 void TForm11::Button3Click()
 {
-    Form5->PrepareChooser(1, true);
-    Form5->HandOver = [this] {
+    Form5->Choose(1, [this] {
         Edit1->setText(DataModule6->Workers->text(QStringLiteral("fio")).trimmed());
         WorkerId = DataModule6->Workers->intValue(QStringLiteral("id"));
         return true;
-    };
-    DataModule6->Workers->open();
-    Form5->ShowModal();
-    DataModule6->Workers->close();
+    });
 }
 
 void TForm11::Button4Click()
@@ -275,8 +270,7 @@ void TForm11::Button4Click()
         oper->first();
     else if (ShiftRegister->CurQuery)
         oper->locate(QStringLiteral("id"), ShiftRegister->CurQuery->value(QStringLiteral("o_id")));
-    Form4->PrepareChooser(1);
-    Form4->HandOver = [this, oper] {
+    auto handOver = [this, oper] {
         ProductId = oper->intValue(QStringLiteral("i_id"));
         OperId = oper->intValue(QStringLiteral("id"));
         ProductKind = oper->intValue(QStringLiteral("naimen"));
@@ -285,8 +279,8 @@ void TForm11::Button4Click()
         Edit2->setText(OperationText(oper->text(QStringLiteral("marka")), oper->text(QStringLiteral("vid")), ProductKind));
         return true;
     };
-    Form4->ShowModal();
-    Form4->RestoreAfterChooser();
+    // The list stays open: the editor's prices read the chosen row until it closes.
+    Form4->Choose(1, handOver, true, true);
     const bool painting = IsPainting(Edit2->text());
     if (!painting)
         Edit5->clear();
@@ -349,13 +343,19 @@ void TForm11::Button1Click()
     const int rowId = adding ? 0 : list->intValue(QStringLiteral("id"));
     const int oldWorker = adding ? WorkerId : list->intValue(QStringLiteral("w_id"));
     const QDate oldDay = adding ? day : list->value(QStringLiteral("data")).toDate();
-    const TDataModule6::Binds values{
-        {QStringLiteral("w_id"), WorkerId},          {QStringLiteral("i_id"), ProductId},
-        {QStringLiteral("o_id"), OperId},            {QStringLiteral("cena"), RoundTo(Price, 4)},
-        {QStringLiteral("kol_vo"), quantity.toLongLong()}, {QStringLiteral("brak"), defects.toInt()},
-        {QStringLiteral("data"), day},               {QStringLiteral("smena"), shift},
-        {QStringLiteral("color"), ColorCode},        {QStringLiteral("time"), hours.toInt()},
-        {QStringLiteral("vvod"), QDate::currentDate()}, {QStringLiteral("ok"), OkMark}};
+    OutputRow row;
+    row.workerId = WorkerId;
+    row.productId = ProductId;
+    row.operId = OperId;
+    row.price = RoundTo(Price, 4);
+    row.quantity = quantity.toLongLong();
+    row.defects = defects.toInt();
+    row.day = day;
+    row.shift = shift;
+    row.colour = ColorCode;
+    row.hours = hours.toInt();
+    row.entered = QDate::currentDate();
+    row.ok = OkMark;
 
     bool duplicate = false;
     {
@@ -374,26 +374,9 @@ void TForm11::Button1Click()
                         .toInt() > 0;
         if (!duplicate) {
             if (adding) {
-                ins_smena->close();
-                ins_smena->setSql(QStringLiteral(
-                    "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, "
-                    "prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w_id, :i_id, :o_id, :cena, "
-                    ":kol_vo, :brak, :data, :smena, :color, :time, :vvod, :ok, 0, 0, 0, 0, 0, 0) returning id as cur_id"));
-                for (const auto &v : values)
-                    ins_smena->setParam(v.first, v.second);
-                ins_smena->open();
-                NewRowId = ins_smena->intValue(QStringLiteral("cur_id"));
-                ins_smena->close();
+                NewRowId = DataModule6->InsertOutputRow(row);
             } else {
-                SmenaIU->setSql(QStringLiteral(
-                    "update accounts_dep.SMENA set w_id=:w_id, i_id=:i_id, o_id=:o_id, cena=:cena, kol_vo=:kol_vo, "
-                    "brak=:brak, data=:data, smena=:smena, color=:color, time=:time, vvod=:vvod, prize=0, id_doc=0, "
-                    "id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"));
-                for (const auto &v : values)
-                    if (v.first != QLatin1String("ok"))
-                        SmenaIU->setParam(v.first, v.second);
-                SmenaIU->setParam(QStringLiteral("id"), rowId);
-                SmenaIU->execute();
+                DataModule6->UpdateOutputRow(rowId, row);
                 NewRowId = rowId;
             }
             DataModule6->SetShiftDayHours(WorkerId, shift, day);
@@ -424,8 +407,7 @@ void TForm11::CheckBox1Click()
 
 void TForm11::Button5Click()
 {
-    Form5->PrepareChooser(11, false);
-    Form5->HandOver = [this] {
+    auto handOver = [this] {
         Dataset *workers = DataModule6->Workers;
         Form132->Label1->setText(workers->text(QStringLiteral("fio")));
         Form132->Edit1->clear();
@@ -436,10 +418,8 @@ void TForm11::Button5Click()
         AssistHours = value;
         return true;
     };
-    DataModule6->Workers->open();
-    Form5->ShowModal();
-    DataModule6->Workers->close();
-    if (Form5->Chosen != 1)
+    const bool chosen = Form5->Choose(11, handOver, false);
+    if (!chosen || Form5->Chosen != 1)
         return;
     const double factor = RadioGroup1->itemIndex() == 0 ? 0.7 : 1.2;
     double quantity = 0, defects = 0, rowHours = 0;
@@ -486,19 +466,18 @@ void TForm11::Button6Click()
         DataModule6->LockShiftDays(keys);
         for (person->first(); !person->eof(); person->next()) {
             const int assistant = person->intValue(QStringLiteral("id"));
-            SmenaIU->setSql(QStringLiteral(
-                "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, "
-                "prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w_id, :i_id, 7779, :cena,1,0, "
-                ":data, :smena, :color, :time, :vvod, 'no', 0, 0, 0, 0, 0, 0)"));
-            SmenaIU->setParam(QStringLiteral("w_id"), assistant);
-            SmenaIU->setParam(QStringLiteral("i_id"), ProductId);
-            SmenaIU->setParam(QStringLiteral("cena"), person->number(QStringLiteral("f_count")));
-            SmenaIU->setParam(QStringLiteral("data"), day);
-            SmenaIU->setParam(QStringLiteral("smena"), shift);
-            SmenaIU->setParam(QStringLiteral("color"), ColorCode);
-            SmenaIU->setParam(QStringLiteral("time"), qRound(person->number(QStringLiteral("f_time"))));
-            SmenaIU->setParam(QStringLiteral("vvod"), QDate::currentDate());
-            SmenaIU->execute();
+            OutputRow row;
+            row.workerId = assistant;
+            row.productId = ProductId;
+            row.operId = kAssistOperation;
+            row.price = person->number(QStringLiteral("f_count"));
+            row.quantity = 1;
+            row.day = day;
+            row.shift = shift;
+            row.colour = ColorCode;
+            row.hours = qRound(person->number(QStringLiteral("f_time")));
+            row.entered = QDate::currentDate();
+            DataModule6->InsertOutputRow(row);
             SmenaIU->setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
             SmenaIU->setParam(QStringLiteral("id"), person->intValue(QStringLiteral("pt_id")));
             SmenaIU->execute();

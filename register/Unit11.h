@@ -56,7 +56,6 @@ public:
     QPushButton *Button6;
 
     Command *SmenaIU;
-    Dataset *ins_smena;
     Dataset *person;
     Command *ins_person;
 

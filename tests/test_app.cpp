@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "RadioGroup.h"
 #include "Startup.h"
+#include "Format.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit23.h"
@@ -338,8 +339,19 @@ private slots:
         QVERIFY(!Form23->isVisible());
     }
 
+    void mainWindowOpensOnTodayWithTheShiftLists_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("dayOff");
+        QTest::newRow("Saturday") << QDate(2026, 12, 12) << true;
+        QTest::newRow("Sunday") << QDate(2026, 12, 13) << true;
+        QTest::newRow("Monday") << QDate(2026, 12, 14) << false;
+    }
     void mainWindowOpensOnTodayWithTheShiftLists()
     {
+        QFETCH(QDate, today);
+        QFETCH(bool, dayOff);
+        SetToday(today);
         startOnCopy();
         QDate shown;
         bool weekendBox = false;
@@ -352,10 +364,11 @@ private slots:
         });
         Form23->Edit1->setText(QStringLiteral("36172503"));
         QTest::mouseClick(Form23->Button1, Qt::LeftButton);
-        QCOMPARE(shown, QDate::currentDate());
-        QCOMPARE(weekendBox, QDate::currentDate().dayOfWeek() >= 6);
-        QCOMPARE(rowsToday, scalar(QStringLiteral("select count(*) from accounts_dep.smena where data = current_date "
-                                                  "and smena = 1")).toInt());
+        SetToday(QDate());
+        QCOMPARE(shown, today);
+        QCOMPARE(weekendBox, dayOff);
+        QCOMPARE(rowsToday, scalar(QStringLiteral("select count(*) from accounts_dep.smena where data = :d and smena = 1"),
+                                   {{"d", today}}).toInt());
         for (int shift = 1; shift <= 4; ++shift)
             QVERIFY(DataModule6->ShiftList(shift)->active());
     }

@@ -52,6 +52,30 @@ class TestReference : public QObject {
     }
     int idOf(const QString &sql) { return scalar(sql).toInt(); }
 
+    // In the price editor, picks the product and the kind through their choosers.
+    void chooseInPriceEditor(const QString &mark, const QString &kind)
+    {
+        withModal([] { click(Form10->Button3); },
+                  [&](QWidget *list) {
+                      QCOMPARE(list, static_cast<QWidget *>(Form3));
+                      QCOMPARE(Form3->Button2->text(), QStringLiteral("Выбрать"));
+                      QVERIFY(!Form3->Button1->isVisible());
+                      QVERIFY(DataModule6->Izdel->locate(QStringLiteral("marka"), mark));
+                      QTest::keyClick(Form3->Edit1, Qt::Key_Return); // Enter chooses
+                  });
+        withModal([] { click(Form10->Button4); },
+                  [&](QWidget *list) {
+                      QCOMPARE(list, static_cast<QWidget *>(Form8));
+                      QVERIFY(Form8->Edit1->isVisible());
+                      typeText(Form8->Edit1, kind.left(3).toLower());
+                      QVERIFY(DataModule6->Vid_oper->recordCount() >= 1);
+                      QVERIFY(DataModule6->Vid_oper->locate(QStringLiteral("vid"), kind));
+                      click(Form8->Button2);
+                  });
+        QCOMPARE(Form10->Edit1->text(), mark);
+        QCOMPARE(Form10->Edit2->text(), kind);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -547,29 +571,6 @@ private slots:
 
     // ---------------------------------------------------------------- prices and norms
 
-    // In the price editor, picks the product and the kind through their choosers.
-    void chooseInPriceEditor(const QString &mark, const QString &kind)
-    {
-        withModal([] { click(Form10->Button3); },
-                  [&](QWidget *list) {
-                      QCOMPARE(list, static_cast<QWidget *>(Form3));
-                      QCOMPARE(Form3->Button2->text(), QStringLiteral("Выбрать"));
-                      QVERIFY(!Form3->Button1->isVisible());
-                      QVERIFY(DataModule6->Izdel->locate(QStringLiteral("marka"), mark));
-                      QTest::keyClick(Form3->Edit1, Qt::Key_Return); // Enter chooses
-                  });
-        withModal([] { click(Form10->Button4); },
-                  [&](QWidget *list) {
-                      QCOMPARE(list, static_cast<QWidget *>(Form8));
-                      QVERIFY(Form8->Edit1->isVisible());
-                      typeText(Form8->Edit1, kind.left(3).toLower());
-                      QVERIFY(DataModule6->Vid_oper->recordCount() >= 1);
-                      QVERIFY(DataModule6->Vid_oper->locate(QStringLiteral("vid"), kind));
-                      click(Form8->Button2);
-                  });
-        QCOMPARE(Form10->Edit1->text(), mark);
-        QCOMPARE(Form10->Edit2->text(), kind);
-    }
 
     void priceEditorRefusesDuplicatesAndAddsTheFirstNorm()
     {
@@ -636,8 +637,12 @@ private slots:
 
     void normsAreStoredOnColumnExit()
     {
-        const int op = idOf(QStringLiteral("select o_id from accounts_dep.norm n join accounts_dep.oper o on o.id = n.o_id "
-                                           "where o.id > 7779 group by o_id having count(*) = 2 order by o_id limit 1"));
+        const int op = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select v.id, 1, i.id from "
+                                           "accounts_dep.vid_oper v, accounts_dep.izdel i where v.vid = 'Упаковка' and "
+                                           "i.marka = 'Сейф СБ-45' returning id"));
+        exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price, prize) values (:o, 10, 5.5, 0), "
+                            "(:o, 20, 6, 0)"),
+             {{"o", op}});
         fromMenu(Form1->N4, [&](QWidget *) {
             QVERIFY(DataModule6->Oper->locate(QStringLiteral("id"), op));
             Form4->CheckBox1->setChecked(true);
@@ -673,12 +678,9 @@ private slots:
                           QVERIFY(!editor->isVisible());
                       });
         });
+        // The first norm (now 12,75) was deleted; the second and the appended one stay.
         QCOMPARE(rows(QStringLiteral("select norma, price from accounts_dep.norm where o_id = :o order by norma"), {{"o", op}}),
-                 (QList<QVariantList>{
-                     {scalar(QStringLiteral("select min(norma) from accounts_dep.norm where o_id = :o"), {{"o", op}}),
-                      scalar(QStringLiteral("select price from accounts_dep.norm where o_id = :o order by norma limit 1"),
-                             {{"o", op}})},
-                     {50, 7.0}}));
+                 (QList<QVariantList>{{20, 6.0}, {50, 7.0}}));
         QCOMPARE(count(QStringLiteral("select count(*) from accounts_dep.norm where o_id is null")), 0);
     }
 
@@ -724,17 +726,10 @@ private slots:
         const auto text = [&](int row, int col) { return sheet.cells.value({row, col}).text; };
         QCOMPARE((QStringList{text(1, 1), text(1, 2), text(1, 3), text(1, 4)}),
                  (QStringList{"Марка", "Операция", "Цена", "Вид"}));
-        const QList<QVariantList> expected = rows(QStringLiteral(
-            "select i.marka, v.vid, o.cena_new, o.naimen from accounts_dep.oper o join accounts_dep.izdel i on i.id = o.i_id "
-            "join accounts_dep.vid_oper v on v.id = o.vid order by i.marka, v.vid, o.naimen"));
-        QCOMPARE(sheet.cells.size(), 4 * (expected.size() + 1));
-        for (int r : {0, int(expected.size()) / 2, int(expected.size()) - 1}) {
-            QCOMPARE(text(r + 2, 1), expected[r][0].toString());
-            QCOMPARE(text(r + 2, 2), expected[r][1].toString());
-            QCOMPARE(text(r + 2, 3), QLocale().toString(expected[r][2].toDouble(), 'g', 15));
-            QCOMPARE(text(r + 2, 4), expected[r][3].toInt() == 0 ? QStringLiteral("Готовая продукция")
-                                                                  : QStringLiteral("Заготовки"));
-        }
+        QCOMPARE(sheet.cells.size(), 4 * (261 + 1)); // every operation of the demo data, and the heading
+        const auto row = [&](int r) { return QStringList{text(r, 1), text(r, 2), text(r, 3), text(r, 4)}; };
+        QCOMPARE(row(2), (QStringList{"ВМ-1 верстак монтажный", "Гибка", "191", "Заготовки"}));
+        QCOMPARE(row(3), (QStringList{"ВМ-1 верстак монтажный", "Покраска порошковая", "85", "Готовая продукция"}));
         QVERIFY(QFile::exists(SharedExcelLink().fileName()));
     }
 

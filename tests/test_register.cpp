@@ -82,6 +82,45 @@ class TestRegister : public QObject {
         return scalar(QStringLiteral("select count(*) from accounts_dep.smena where ") + where).toInt();
     }
 
+    // ---------------------------------------------------------------- the output position editor
+    void saveAndCheck(const QString &quantity, const QString &hours, const QString &colour, int oper, bool saved)
+    {
+        const int before = rowCount();
+        newRow([&](QWidget *editor) {
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Заведение новой позиции (11)"));
+            fill(ivanov, oper, quantity, hours, colour);
+            click(Form11->Button1);
+        });
+        QCOMPARE(rowCount(), before + (saved ? 1 : 0));
+        QCOMPARE(messages->texts(), saved ? QStringList{} : QStringList{QStringLiteral("Все поля должны быть заполнены!")});
+    }
+    // Splits a saved row of quantity 10, no defects, price 50 and 8 hours.
+    void splitRow(const std::function<void(QWidget *)> &inSplit)
+    {
+        newRow([&](QWidget *editor) {
+            fill(ivanov, oper2, QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("9016"), 50);
+            click(Form11->Button1);
+            Form11->CheckBox1->setChecked(true);
+            inSplit(editor);
+        });
+    }
+    void addAssistant(int worker, const QString &hours)
+    {
+        withModal([] { click(Form11->Button5); },
+                  [&](QWidget *chooser) {
+                      QCOMPARE(Form5->Tag, 11);
+                      QVERIFY(DataModule6->Workers->locate(QStringLiteral("id"), worker));
+                      withModal([] { click(Form5->Button2); },
+                                [&](QWidget *dialog) {
+                                    QCOMPARE(dialog->windowTitle(), QStringLiteral("Ввод данных (132)"));
+                                    QCOMPARE(Form132->Label1->text(), DataModule6->Workers->text(QStringLiteral("fio")));
+                                    Form132->Edit1->setText(hours);
+                                    click(Form132->Button1);
+                                });
+                      QVERIFY(!chooser->isVisible());
+                  });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -321,21 +360,7 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
-// ---------------------------------------------------------------- the output position editor
-public:
-    void saveAndCheck(const QString &quantity, const QString &hours, const QString &colour, int oper, bool saved)
-    {
-        const int before = rowCount();
-        newRow([&](QWidget *editor) {
-            QCOMPARE(editor->windowTitle(), QStringLiteral("Заведение новой позиции (11)"));
-            fill(ivanov, oper, quantity, hours, colour);
-            click(Form11->Button1);
-        });
-        QCOMPARE(rowCount(), before + (saved ? 1 : 0));
-        QCOMPARE(messages->texts(), saved ? QStringList{} : QStringList{QStringLiteral("Все поля должны быть заполнены!")});
-    }
 
-private slots:
     void saveValidation_data()
     {
         QTest::addColumn<QString>("quantity");
@@ -516,32 +541,6 @@ private slots:
         });
     }
 
-    // Splits a saved row of quantity 10, no defects, price 50 and 8 hours.
-    void splitRow(const std::function<void(QWidget *)> &inSplit)
-    {
-        newRow([&](QWidget *editor) {
-            fill(ivanov, oper2, QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("9016"), 50);
-            click(Form11->Button1);
-            Form11->CheckBox1->setChecked(true);
-            inSplit(editor);
-        });
-    }
-    void addAssistant(int worker, const QString &hours)
-    {
-        withModal([] { click(Form11->Button5); },
-                  [&](QWidget *chooser) {
-                      QCOMPARE(Form5->Tag, 11);
-                      QVERIFY(DataModule6->Workers->locate(QStringLiteral("id"), worker));
-                      withModal([] { click(Form5->Button2); },
-                                [&](QWidget *dialog) {
-                                    QCOMPARE(dialog->windowTitle(), QStringLiteral("Ввод данных (132)"));
-                                    QCOMPARE(Form132->Label1->text(), DataModule6->Workers->text(QStringLiteral("fio")));
-                                    Form132->Edit1->setText(hours);
-                                    click(Form132->Button1);
-                                });
-                      QVERIFY(!chooser->isVisible());
-                  });
-    }
 
     void splitAmongAssistingWorkers()
     {

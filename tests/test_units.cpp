@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Format.h"
 #include "Input.h"
+#include "Pricing.h"
 #include "ShiftRegister.h"
 #include "TestSupport.h"
 #include "Unit3.h"
