@@ -4,6 +4,8 @@
 #include "Unit10.h"
 #include "Unit11.h"
 #include "Unit132.h"
+#include "Unit15.h"
+#include "Unit19.h"
 #include "Unit22.h"
 #include "Unit2.h"
 #include "Unit26.h"
@@ -30,5 +32,7 @@ void CreateScreens()
     new TForm26(Form1);
     new TForm29(Form1);
     new TForm132(Form1);
+    new TForm15(Form1);
+    new TForm19(Form1);
     Form1->EnableBuiltScreens();
 }

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "Handler.h"
 #include "Unit11.h"
+#include "Unit19.h"
 
 #include "Application.h"
 #include "DataGrid.h"
@@ -115,7 +116,7 @@ void TForm1::BuildMenu()
 
     const QList<QPair<QAction *, void (TForm1::*)()>> handlers{
         {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click},
-        {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N21, &TForm1::N21Click}};
+        {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click}};
     for (const auto &h : handlers)
         handle(h.first, &QAction::triggered, this, h.second);
 
@@ -126,7 +127,7 @@ void TForm1::BuildMenu()
 
 void TForm1::EnableBuiltScreens()
 {
-    for (QAction *a : {N1, N3, N4, N6, N8, N21})
+    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21})
         a->setEnabled(true);
 }
 
@@ -156,6 +157,11 @@ void TForm1::N8Click()
     Form26->item->reopen();
     Form26->ShowModal();
     Form26->item->close();
+}
+
+void TForm1::N13Click()
+{
+    Form19->Open(DateT->date());
 }
 
 void TForm1::N21Click()

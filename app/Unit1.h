@@ -46,6 +46,7 @@ public:
     void N4Click();
     void N6Click();
     void N8Click();
+    void N13Click();
     void N21Click();
 
 protected:

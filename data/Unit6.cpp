@@ -286,13 +286,34 @@ QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
         .arg(day.toString(Qt::ISODate));
 }
 
+QString TDataModule6::MonthLockSql(int month, int year, bool exclusive)
+{
+    return QStringLiteral("select 1 as locked from (select %1(7702, %2)) l")
+        .arg(exclusive ? QStringLiteral("pg_advisory_xact_lock") : QStringLiteral("pg_advisory_xact_lock_shared"))
+        .arg(year * 100 + month);
+}
+
+void TDataModule6::LockMonth(int month, int year, bool exclusive)
+{
+    ControlValue(MonthLockSql(month, year, exclusive), QStringLiteral("locked"));
+}
+
 void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
 {
+    LockMonth(day.month(), day.year(), false);
     ControlValue(ShiftDayLockSql(workerId, shift, day), QStringLiteral("locked"));
 }
 
 void TDataModule6::LockShiftDays(QList<DayKey> keys)
 {
+    // Months first, in one order, then the days: no two copies wait for each other.
+    QList<int> months;
+    for (const auto &key : keys)
+        months << std::get<2>(key).year() * 100 + std::get<2>(key).month();
+    std::sort(months.begin(), months.end());
+    months.erase(std::unique(months.begin(), months.end()), months.end());
+    for (int m : months)
+        LockMonth(m % 100, m / 100, false);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const auto &[worker, shift, day] : keys)

@@ -88,8 +88,13 @@ public:
 
     // Inside a transaction: waits until no other copy of the program is saving
     // rows of this worker, shift and day, and keeps them out until the commit,
-    // so duplicate checks and day totals see every row.
+    // so duplicate checks and day totals see every row. Takes the day's month
+    // shared first, so a month's rebuild and a save never interleave.
     void LockShiftDay(int workerId, int shift, const QDate &day);
+    // A month's lock: shared for saves and deletes that roll up a day of it,
+    // exclusive for a rebuild of the month, until the transaction ends.
+    void LockMonth(int month, int year, bool exclusive);
+    static QString MonthLockSql(int month, int year, bool exclusive);
     // Several days' locks, each once and in one order, so two copies locking
     // the same days cannot wait for each other.
     using DayKey = std::tuple<int, int, QDate>;

@@ -179,9 +179,21 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         f.setBold(true);
         return f;
     }
+    case Qt::ForegroundRole: {
+        const QColor c = columns_.at(section).titleColor;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     default:
         return QVariant();
     }
+}
+
+void DatasetModel::setTitleColor(int column, const QColor &color)
+{
+    if (column < 0 || column >= columns_.size())
+        return;
+    columns_[column].titleColor = color;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-class Dataset;
+#include "Dataset.h"
 
 // One column of a dataset's model: which field, and how views show it.
 struct GridColumn {
@@ -20,6 +20,7 @@ struct GridColumn {
     QColor background;   // empty: the view's own
     QString mask;        // display mask for numbers, e.g. "#0.00#"
     bool readOnly = false;
+    QColor titleColor;   // empty: the header's own
 };
 
 // How one cell is drawn; the model's style function may change it per row.
@@ -43,6 +44,7 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return columns_; }
     void setColumnVisible(int column, bool visible);
+    void setTitleColor(int column, const QColor &color);
 
     using Styler = std::function<void(int row, const GridColumn &column, CellStyle &style)>;
     void setStyler(Styler styler) { styler_ = std::move(styler); }

@@ -1,0 +1,179 @@
+#include "Batch.h"
+
+#include "DbError.h"
+#include "ExcelLink.h"
+#include "Messages.h"
+#include "ShiftSheet.h"
+#include "Startup.h"
+#include "Unit15.h"
+#include "Unit6.h"
+
+#include <QRegularExpression>
+#include <QTextStream>
+#include <memory>
+
+namespace {
+// Boxes become lines on the error output; questions are answered No.
+class ErrorOutputSink : public MessageSink {
+public:
+    explicit ErrorOutputSink(QTextStream &err) : err_(err) {}
+    bool show(const MessageRequest &r) override
+    {
+        err_ << r.text << Qt::endl;
+        return false;
+    }
+
+private:
+    QTextStream &err_;
+};
+
+struct UsageError {
+    QString text;
+};
+
+struct BatchCall {
+    QString database;
+    QString server;
+    QString output;
+    QStringList words;
+    int month = 0;
+    int year = 0;
+};
+
+BatchCall parse(const QStringList &args)
+{
+    BatchCall c;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("-d") || a == QLatin1String("-s") || a == QLatin1String("-o")) {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
+            QString &target = a == QLatin1String("-d") ? c.database : a == QLatin1String("-s") ? c.server : c.output;
+            target = args[++i];
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
+        } else {
+            c.words << a;
+        }
+    }
+    return c;
+}
+
+void readMonth(BatchCall &c, const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto m = re.match(text);
+    const int month = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (!m.hasMatch() || month < 1 || month > 12)
+        throw UsageError{QStringLiteral("Неверный месяц «%1»: нужен ГГГГ-ММ, например 2026-03.").arg(text)};
+    c.year = m.captured(1).toInt();
+    c.month = month;
+}
+
+void needOutput(const BatchCall &c, const QString &suffix)
+{
+    if (c.output.isEmpty())
+        throw UsageError{QStringLiteral("Укажите файл: -o файл%1").arg(suffix)};
+}
+
+// A progress line that rewrites itself, on a terminal only.
+Progress progressLine(QTextStream &err, bool terminal, const QString &what)
+{
+    if (!terminal)
+        return {};
+    return [&err, what](int done, int total) {
+        err << '\r' << what << ": " << done << " из " << total << Qt::flush;
+        if (done >= total)
+            err << Qt::endl;
+    };
+}
+} // namespace
+
+QString BatchUsage()
+{
+    return QStringLiteral(
+        "Использование: tabel-batch [-d база] [-s сервер] КОМАНДА ...\n"
+        "Без сервера подключается к базе prodbase на localhost, как и программа.\n"
+        "Команды:\n"
+        "  rebuild-shifts ГГГГ-ММ                    перестроить табель по сменам за месяц\n"
+        "  print shift-sheet ГГГГ-ММ -o файл.pdf     табель по сменам за месяц в PDF\n"
+        "  export shift-sheet ГГГГ-ММ -o файл.xlsx   табель по сменам за месяц в Excel\n"
+        "Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
+}
+
+int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool terminal)
+{
+    BatchCall c;
+    QString name;
+    try {
+        if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+            out << BatchUsage();
+            return 0;
+        }
+        c = parse(args);
+        if (c.words.isEmpty())
+            throw UsageError{QStringLiteral("Не указана команда.")};
+        name = c.words.join(QLatin1Char(' '));
+        const QString verb = c.words[0];
+        const bool sheet = c.words.size() == 3 && c.words[1] == QLatin1String("shift-sheet");
+        if (verb == QLatin1String("rebuild-shifts") && c.words.size() == 2) {
+            readMonth(c, c.words[1]);
+        } else if (verb == QLatin1String("print") && sheet) {
+            readMonth(c, c.words[2]);
+            needOutput(c, QStringLiteral(".pdf"));
+        } else if (verb == QLatin1String("export") && sheet) {
+            readMonth(c, c.words[2]);
+            needOutput(c, QStringLiteral(".xlsx"));
+        } else {
+            throw UsageError{QStringLiteral("Неизвестная команда: %1").arg(name)};
+        }
+    } catch (const UsageError &e) {
+        err << e.text << Qt::endl << Qt::endl << BatchUsage();
+        return 2;
+    }
+
+    Messages::setSink(std::make_unique<ErrorOutputSink>(err));
+    auto module = std::make_unique<TDataModule6>();
+    DataModule6 = module.get();
+    const QString title = MonthTitle(c.month, c.year);
+    try {
+        DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(
+            c.database.isEmpty() ? QStringLiteral("prodbase") : c.database,
+            c.server.isEmpty() ? kDefaultServer : c.server));
+        DataModule6->ADO_DB.open();
+    } catch (const DbError &e) {
+        err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
+        return 1;
+    }
+    try {
+        if (c.words[0] == QLatin1String("rebuild-shifts")) {
+            RebuildShifts(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
+            out << "Табель по сменам за " << title << " перестроен." << Qt::endl;
+        } else if (c.words[0] == QLatin1String("print")) {
+            TForm15 layout;
+            int pages = 0;
+            if (!layout.SavePdf(c.month, c.year, c.output, &pages)) {
+                err << "Не удалось записать файл " << c.output << Qt::endl;
+                return 1;
+            }
+            out << "Табель по сменам за " << title << ": страниц " << pages << ", файл " << c.output << Qt::endl;
+        } else {
+            TForm15 layout;
+            layout.OpenMonth(c.month, c.year);
+            ExcelLink excel;
+            if (excel.ExcelOpen(QString()) == -1)
+                return 1;
+            FillShiftSheetWorkbook(excel, layout.H_Tabel, title, progressLine(err, terminal, QStringLiteral("Строки")));
+            if (!ExcelLink::save(excel.workbook(), c.output)) {
+                err << "Не удалось записать файл " << c.output << Qt::endl;
+                return 1;
+            }
+            out << "Табель по сменам за " << title << ": строк " << layout.H_Tabel->recordCount() << ", файл "
+                << c.output << Qt::endl;
+        }
+    } catch (const DbError &e) {
+        err << "Команда «" << name << "» не выполнена. " << e.userText() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

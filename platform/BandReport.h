@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class DatasetModel;
+class QPainter;
+class QWidget;
+
+// A banded report: pages laid out from a dataset's rows, band by band, with
+// cells placed in millimetres. The pages form a model of texts, rectangles and
+// lines that tests read and that paints the same on a preview, a printer or a
+// PDF file.
+
+// What an expression cell sees: the record (in a footer, its group's last) and
+// the cell's own running sums.
+class ReportContext {
+public:
+    ReportContext(const DatasetModel *model = nullptr, int row = -1, QList<double> sums = {}, int page = 0)
+        : model_(model), row_(row), sums_(std::move(sums)), page_(page)
+    {
+    }
+
+    QVariant value(const QString &field) const;
+    double number(const QString &field) const { return value(field).toDouble(); }
+    int integer(const QString &field) const;
+    // The k-th sum() of the cell: its term added up over the records printed
+    // since the cell last reset (or since the start, for a running sum).
+    double sum(int k = 0) const { return sums_.value(k); }
+    int pageNumber() const { return page_; }
+
+private:
+    const DatasetModel *model_;
+    int row_;
+    QList<double> sums_;
+    int page_;
+};
+
+using ReportValue = std::function<QVariant(const ReportContext &)>;
+using ReportTerm = std::function<double(const ReportContext &)>;
+
+struct ReportCell {
+    double left = 0;     // mm from the left margin
+    double top = 0;      // mm from the band's top
+    double width = 0;    // 0: to the right margin
+    double height = 0;   // 0: to the band's bottom
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QFont font;          // empty family: the report's base font
+    QString label;       // a fixed text
+    QString field;       // or a field of the record
+    ReportValue expression; // or an expression
+    QList<ReportTerm> sums; // the expression's sum() terms
+    bool resetAfterPrint = false;
+    QString mask;        // "#0", "#0.00", "#0.000"
+    Qt::Edges frames;    // sides framed
+    QColor frameColor = Qt::black;
+    QColor background;
+    bool growToText = false; // widens to its whole text
+
+    static ReportCell text(double left, double width, const QString &label, Qt::Alignment align = Qt::AlignLeft);
+    static ReportCell ofField(double left, double width, const QString &field, Qt::Alignment align = Qt::AlignLeft);
+    static ReportCell ofExpression(double left, double width, ReportValue expression,
+                                   Qt::Alignment align = Qt::AlignLeft);
+    static ReportCell pageNumber(double left, double width, Qt::Alignment align = Qt::AlignRight);
+};
+
+struct ReportBand {
+    double height = 5;   // mm
+    QColor background;
+    Qt::Edges frames;    // lines around the band
+    QList<ReportCell> cells;
+};
+
+// A group: its header prints before the first record of each group (and once,
+// for a group without a key); its footer after the last.
+struct ReportGroup {
+    std::function<QVariant(const ReportContext &)> key; // empty: the whole report
+    QList<ReportBand> headers;
+    QList<ReportBand> footers;
+    bool repeatOnEveryPage = false; // the headers again at the top of each page
+};
+
+struct ReportItem {
+    enum Kind { Text, Fill, Line };
+    Kind kind = Text;
+    QRectF rect;  // mm from the page's top left corner; a line goes from topLeft to bottomRight
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    QColor color;
+};
+
+struct ReportPage {
+    QList<ReportItem> items;
+    // The texts of the page, in the order they were laid out.
+    QStringList texts() const;
+    // The first text item whose text is `text`; null when there is none.
+    const ReportItem *find(const QString &text) const;
+};
+
+class BandReport {
+public:
+    BandReport();
+
+    QPageSize::PageSizeId pageSize = QPageSize::A4;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double margin = 10; // mm, every side
+    QFont baseFont;
+    bool printWhenEmpty = true;
+
+    QList<ReportGroup> groups; // outer first
+    ReportBand detail;
+    ReportBand pageFooter;
+
+    // Lays out every page from the model's dataset rows, in their order.
+    QList<ReportPage> prepare(const DatasetModel *model) const;
+
+    QSizeF pageSizeMm() const;
+    // Paints one page; the painter's device decides the resolution.
+    void paint(QPainter &painter, const ReportPage &page) const;
+    // Writes the pages as a PDF file; false when it cannot be written.
+    bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString()) const;
+    // The print preview: maximised, the whole page in view; its print button
+    // saves a PDF, and "Печать на принтер" prints on a printer.
+    void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title) const;
+
+    // A value as a cell prints it: with the mask, or as the program shows numbers.
+    static QString format(const QVariant &value, const QString &mask);
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class BandReport;
+class Dataset;
+class ExcelLink;
+
+// A month as the sheets query it: [first day, first day of the next month).
+struct MonthPeriod {
+    QDate first;
+    QDate next;
+    int days() const { return first.daysInMonth(); }
+};
+MonthPeriod MonthBounds(int month, int year);
+
+// The month names of the month boxes, January first.
+const QStringList &MonthNames();
+// "Март 2026": the month's name and the year, as the sheets title them.
+QString MonthTitle(int month, int year);
+// The years a year box offers: 2007 to this year, or to `latest` when later.
+QStringList YearItems(int latest);
+
+// A day column of a month sheet: a working day, a Saturday or Sunday, or a
+// day the month does not have.
+enum class DayColumn { Workday, Weekend, PastEnd };
+DayColumn DayColumnOf(int day, int month, int year);
+
+// How a day cell of the shift sheet looks: a day off's column is red, a
+// column past the month's end shows nothing, zeros are silver, 8 hours bold,
+// more than 8 bold on green.
+struct DayCellLook {
+    QColor foreground; // invalid: the grid's own text colour
+    bool bold = false;
+    QColor background; // invalid: the grid's own
+    bool operator==(const DayCellLook &o) const
+    {
+        return foreground == o.foreground && bold == o.bold && background == o.background;
+    }
+};
+DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QColor &windowBackground);
+
+using Progress = std::function<void(int done, int total)>;
+
+// Rebuilds a month's shift rows (shift 1..4) of the time sheet from the output
+// rows, in one transaction under the month's exclusive lock: a day cell is the
+// sum of the hours of the worker's rows of that day and shift (rows without
+// hours count 0); a day without rows stays empty. Works-based rows are kept.
+void RebuildShifts(int month, int year, const Progress &progress = {});
+
+// The statement the rebuild inserts the month with (parameters m, y, d1, d2).
+QString RebuildShiftsSql();
+
+// The shift sheet's workbook: title, heading, one line per worker with the
+// day sums and the total. `rows` is the print layout's query, open.
+void FillShiftSheetWorkbook(ExcelLink &excel, Dataset *rows, const QString &title, const Progress &progress = {});

@@ -1,0 +1,231 @@
+#include "Unit19.h"
+
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "Handler.h"
+#include "ShiftSheet.h"
+#include "Unit15.h"
+#include "Unit6.h"
+#include "WaitCursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TForm19 *Form19 = nullptr;
+
+namespace {
+const int kFirstDay = 1; // the day columns follow the name
+
+QList<GridColumn> sheetColumns()
+{
+    QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
+    for (int d = 1; d <= 31; ++d)
+        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 20, Qt::AlignCenter};
+    GridColumn total{QStringLiteral("summ"), QStringLiteral("Итого"), 48};
+    total.background = QColor(225, 228, 255);
+    cols << total;
+    return cols;
+}
+} // namespace
+
+TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
+{
+    Form19 = this;
+    setWindowTitle(QStringLiteral("Табель по времени"));
+    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    const QList<QPair<const char *, QString>> tabs{{"TabSheet1", QStringLiteral("Смена №1")},
+                                                   {"TabSheet2", QStringLiteral("Смена №2")},
+                                                   {"TabSheet3", QStringLiteral("Смена №3")}};
+    QList<QWidget *> pages;
+    for (const auto &t : tabs) {
+        QWidget *page = make<QWidget>(PageControl1, t.first);
+        PageControl1->addTab(page, t.second);
+        pages << page;
+    }
+    TabSheet1 = pages[0];
+    TabSheet2 = pages[1];
+    TabSheet3 = pages[2];
+    DBGrid1 = new DataGrid(TabSheet1, QStringLiteral("DBGrid1"));
+    DBGrid2 = new DataGrid(TabSheet2, QStringLiteral("DBGrid2"));
+    DBGrid3 = new DataGrid(TabSheet3, QStringLiteral("DBGrid3"));
+    const QList<Dataset *> lists{DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3};
+    for (int i = 0; i < 3; ++i) {
+        DataGrid *grid = grids()[i];
+        grid->setColumns(sheetColumns());
+        grid->setDataset(lists[i]);
+        grid->setStyler([this, grid](int row, const GridColumn &col, CellStyle &style) {
+            const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
+            if (day < 1)
+                return;
+            Dataset *ds = grid->dataset();
+            const DayCellLook look = ShiftDayCellLook(ds->valueAt(row, ds->fieldIndex(col.field)),
+                                                      DayColumnOf(day, Month(), Year()),
+                                                      grid->palette().color(QPalette::Base));
+            style.foreground = look.foreground;
+            style.font.setBold(look.bold);
+            if (look.background.isValid())
+                style.background = look.background;
+        });
+        auto *layout = new QVBoxLayout(pages[i]);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->addWidget(grid, 1);
+    }
+    Button2 = make<QPushButton>(TabSheet1, "Button2", QStringLiteral("Excel"));
+    Button1 = make<QPushButton>(TabSheet1, "Button1", QStringLiteral("Перестроить"));
+    PB = make<QProgressBar>(TabSheet1, "PB");
+    PB->setMinimum(1);
+    PB->setVisible(false);
+    auto *firstTabRow = new QHBoxLayout;
+    firstTabRow->addWidget(Button2);
+    firstTabRow->addWidget(Button1);
+    firstTabRow->addWidget(PB, 1);
+    static_cast<QVBoxLayout *>(TabSheet1->layout())->addLayout(firstTabRow);
+
+    Button6 = make<QPushButton>(this, "Button6", QStringLiteral("Печать"));
+    ComboBox1 = make<QComboBox>(this, "ComboBox1");
+    ComboBox1->addItems(MonthNames());
+    ComboBox2 = make<QComboBox>(this, "ComboBox2");
+    ComboBox2->addItems(YearItems(QDate::currentDate().year()));
+    Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
+    Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Выход"));
+    setCancelButton(Button4);
+    for (QPushButton *b : {Button1, Button2, Button4, Button5, Button6})
+        b->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Button6);
+    bottom->addWidget(ComboBox1);
+    bottom->addWidget(ComboBox2);
+    bottom->addWidget(Button5);
+    bottom->addStretch();
+    bottom->addWidget(Button4);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(bottom);
+    resize(958, 577);
+
+    handle(ComboBox1, &QComboBox::activated, this, &TForm19::ComboBox1Change);
+    handle(ComboBox2, &QComboBox::activated, this, &TForm19::ComboBox1Change);
+    handle(Button1, &QPushButton::clicked, this, &TForm19::Button1Click);
+    handle(Button2, &QPushButton::clicked, this, &TForm19::Button2Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm19::Button5Click);
+    handle(Button6, &QPushButton::clicked, this, &TForm19::Button6Click);
+    handle(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
+}
+
+QList<DataGrid *> TForm19::grids() const
+{
+    return {DBGrid1, DBGrid2, DBGrid3};
+}
+
+int TForm19::Month() const
+{
+    return ComboBox1->currentIndex() + 1;
+}
+
+int TForm19::Year() const
+{
+    return ComboBox2->currentText().toInt();
+}
+
+void TForm19::Open(const QDate &registerDate)
+{
+    // The year list reaches the register date's year, so the opening always finds it.
+    const QString year = QString::number(registerDate.year());
+    if (ComboBox2->findText(year) < 0) {
+        ComboBox2->clear();
+        ComboBox2->addItems(YearItems(registerDate.year()));
+    }
+    ComboBox1->setCurrentIndex(registerDate.month() - 1);
+    ComboBox2->setCurrentIndex(ComboBox2->findText(year));
+    runHandler([this] { ComboBox1Change(); });
+    ShowModal();
+    for (Dataset *ds : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
+        ds->close();
+}
+
+void TForm19::FormActivate()
+{
+    Button2->setText(QStringLiteral("Excel"));
+}
+
+void TForm19::colourDayColumns(DataGrid *grid)
+{
+    DatasetModel *model = grid->datasetModel();
+    for (int d = 1; d <= 31; ++d) {
+        const DayColumn kind = DayColumnOf(d, Month(), Year());
+        model->setTitleColor(kFirstDay + d - 1, kind == DayColumn::Weekend ? QColor(255, 0, 0)
+                                                 : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
+                                                                              : QColor());
+    }
+}
+
+void TForm19::ComboBox1Change()
+{
+    const MonthPeriod period = MonthBounds(Month(), Year());
+    for (DataGrid *grid : grids()) {
+        Dataset *ds = grid->dataset();
+        ds->close();
+        ds->setParams({{QStringLiteral("mnth"), Month()},
+                       {QStringLiteral("yea"), Year()},
+                       {QStringLiteral("date1"), period.first},
+                       {QStringLiteral("date2"), period.next}});
+        ds->open();
+        colourDayColumns(grid);
+    }
+}
+
+void TForm19::Button5Click()
+{
+    WaitCursor wait;
+    for (DataGrid *grid : grids())
+        grid->dataset()->close();
+    for (DataGrid *grid : grids())
+        grid->dataset()->open();
+}
+
+void TForm19::Button1Click()
+{
+    WaitCursor wait;
+    for (DataGrid *grid : grids())
+        grid->dataset()->close();
+    PB->setVisible(true);
+    struct Hide {
+        QProgressBar *bar;
+        ~Hide() { bar->setVisible(false); }
+    } hide{PB};
+    RebuildShifts(Month(), Year(), [this](int done, int total) {
+        PB->setMaximum(qMax(1, total));
+        PB->setValue(qMax(1, done));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    for (DataGrid *grid : grids())
+        grid->dataset()->open();
+}
+
+void TForm19::Button2Click()
+{
+    WaitCursor wait;
+    Form15->OpenMonth(Month(), Year());
+    Dataset *rows = Form15->H_Tabel;
+    if (Excel.ExcelOpen(QString()) == -1) {
+        rows->close();
+        return;
+    }
+    Excel.ExcelSetVisible(false);
+    FillShiftSheetWorkbook(Excel, rows, MonthTitle(Month(), Year()), [this](int done, int total) {
+        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    Excel.ExcelSetVisible(true);
+    rows->close();
+}
+
+void TForm19::Button6Click()
+{
+    Form15->Preview(Month(), Year(), this);
+}
