@@ -279,11 +279,14 @@ void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
 
 QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
 {
-    // Only numbers and a date the program produced go into the text.
-    return QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7701, hashtext('%1:%2:%3'))) l")
+    // Only numbers and a date the program produced go into the text. The
+    // day's month is taken shared first, in the same round trip.
+    return QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %4), "
+                          "pg_advisory_xact_lock(7701, hashtext('%1:%2:%3'))) l")
         .arg(workerId)
         .arg(shift)
-        .arg(day.toString(Qt::ISODate));
+        .arg(day.toString(Qt::ISODate))
+        .arg(day.year() * 100 + day.month());
 }
 
 QString TDataModule6::MonthLockSql(int month, int year, bool exclusive)
@@ -300,7 +303,6 @@ void TDataModule6::LockMonth(int month, int year, bool exclusive)
 
 void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
 {
-    LockMonth(day.month(), day.year(), false);
     ControlValue(ShiftDayLockSql(workerId, shift, day), QStringLiteral("locked"));
 }
 
@@ -312,8 +314,9 @@ void TDataModule6::LockShiftDays(QList<DayKey> keys)
         months << std::get<2>(key).year() * 100 + std::get<2>(key).month();
     std::sort(months.begin(), months.end());
     months.erase(std::unique(months.begin(), months.end()), months.end());
-    for (int m : months)
-        LockMonth(m % 100, m / 100, false);
+    if (months.size() > 1)
+        for (int m : months)
+            LockMonth(m % 100, m / 100, false);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const auto &[worker, shift, day] : keys)

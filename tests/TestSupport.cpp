@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 #include <QSqlDatabase>
@@ -172,6 +173,16 @@ bool OtherCopy::finished()
     if (p_->process.exitCode() != 0)
         qWarning("other copy failed: %s", p_->process.readAllStandardError().constData());
     return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
+}
+
+QJsonObject readXlsx(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/tests/read_xlsx.py"), file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("reading %s failed: %s", qPrintable(file), p.readAllStandardError().constData());
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 void addPriceFactorRows()

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -62,6 +63,10 @@ private:
     struct Process;
     Process *p_;
 };
+
+// An .xlsx file read back: per sheet, its cells (value, bold, number format)
+// and column widths, as tests/read_xlsx.py prints them.
+QJsonObject readXlsx(const QString &file);
 
 // The day-off x shift table of operation prices: columns dayOff, shift, and the
 // prices of norms 10 and 50 ("price", "paintPrice").

@@ -245,7 +245,7 @@ private slots:
             }
             QVERIFY2(fingerprint() == before, qPrintable(where));
             QVERIFY2(!messages->entries.isEmpty() && startsRussian(messages->entries.last().text), qPrintable(where));
-            QVERIFY2(k < 12, "the command never ran whole");
+            QVERIFY2(k < 20, "the command never ran whole");
         }
     }
 

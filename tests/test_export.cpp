@@ -15,16 +15,6 @@ class TestExport : public QObject {
     MessageRecorder *messages = nullptr;
     QString folder;
 
-    static QJsonObject readBack(const QString &file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/tests/read_xlsx.py"), file});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            qFatal("reading %s failed: %s", qPrintable(file), p.readAllStandardError().constData());
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -153,7 +143,7 @@ private slots:
         QVERIFY(link.fileName().startsWith(folder));
         QVERIFY(QFile::exists(link.fileName()));
 
-        const QJsonObject sheet = readBack(link.fileName()).value(QStringLiteral("Лист1")).toObject();
+        const QJsonObject sheet = readXlsx(link.fileName()).value(QStringLiteral("Лист1")).toObject();
         const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
         QCOMPARE(cells.size(), 5);
         const auto cell = [&](const char *at) { return cells.value(QLatin1String(at)).toObject(); };

@@ -5,6 +5,7 @@
 #include "Input.h"
 #include "Pricing.h"
 #include "ShiftRegister.h"
+#include "ShiftSheet.h"
 #include "TestSupport.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -155,6 +156,64 @@ private slots:
         QFETCH(QString, sentence);
         const DbError error(QStringLiteral("canceling statement due to statement timeout"), state);
         QCOMPARE(error.userText(), sentence + QStringLiteral("\n\ncanceling statement due to statement timeout"));
+    }
+
+    void shiftSheetCells_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("day"); // of March 2031: the 1st a Saturday, the 3rd a Monday
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QColor>("background");
+        const QColor none, red(255, 0, 0), silver(192, 192, 192), green(192, 220, 192), window(240, 240, 240);
+        QTest::newRow("8 on a working day") << QVariant(8) << 3 << none << true << none;
+        QTest::newRow("8 on a Saturday") << QVariant(8) << 1 << red << true << none;
+        QTest::newRow("9 on a working day") << QVariant(9) << 3 << none << true << green;
+        QTest::newRow("12 on a Sunday") << QVariant(12) << 2 << red << true << green;
+        QTest::newRow("0 on a working day") << QVariant(0) << 3 << silver << false << none;
+        QTest::newRow("empty on a working day") << QVariant() << 3 << silver << false << none;
+        QTest::newRow("0 on a Sunday") << QVariant(0) << 2 << red << false << none;
+        QTest::newRow("4 on a working day") << QVariant(4) << 3 << none << false << none;
+        QTest::newRow("past the month's end") << QVariant() << 32 << window << false << none;
+    }
+    void shiftSheetCells()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, day);
+        QFETCH(QColor, foreground);
+        QFETCH(bool, bold);
+        QFETCH(QColor, background);
+        // Day 32 stands for a day April does not have: April's 31st.
+        const DayColumn column = day == 32 ? DayColumnOf(31, 4, 2031) : DayColumnOf(day, 3, 2031);
+        const DayCellLook look = ShiftDayCellLook(value, column, QColor(240, 240, 240));
+        QCOMPARE(look.foreground, foreground);
+        QCOMPARE(look.bold, bold);
+        QCOMPARE(look.background, background);
+    }
+
+    void monthBounds_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QDate>("next");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("April") << 4 << 2031 << QDate(2031, 5, 1) << 30 << "Апрель 2031";
+        QTest::newRow("February of a leap year") << 2 << 2032 << QDate(2032, 3, 1) << 29 << "Февраль 2032";
+        QTest::newRow("December") << 12 << 2031 << QDate(2032, 1, 1) << 31 << "Декабрь 2031";
+    }
+    void monthBounds()
+    {
+        QFETCH(int, month);
+        QFETCH(int, year);
+        QFETCH(QDate, next);
+        QFETCH(int, days);
+        QFETCH(QString, title);
+        const MonthPeriod p = MonthBounds(month, year);
+        QCOMPARE(p.first, QDate(year, month, 1));
+        QCOMPARE(p.next, next);
+        QCOMPARE(p.days(), days);
+        QCOMPARE(MonthTitle(month, year), title);
     }
 };
 

@@ -1,0 +1,434 @@
+// The shift time sheet: the month's rebuild from the output rows, its screen,
+// its print layout, its export, and the batch command that runs them.
+#include "DataGrid.h"
+#include "DatePicker.h"
+#include "DbError.h"
+#include "Dataset.h"
+#include "Screens.h"
+#include "ShiftSheet.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit15.h"
+#include "Unit19.h"
+#include "Unit6.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+using Cells = QList<QVariant>; // d1..d31
+using SheetRows = QMap<QPair<int, int>, Cells>; // (worker, shift) -> days
+
+struct BatchRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+BatchRun runBatch(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // a scheduled job sets none
+    env.remove(QStringLiteral("TABEL_EXCEL_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("TABEL_BATCH"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class TestTimesheets : public QObject {
+    Q_OBJECT
+    MessageRecorder *messages = nullptr;
+    QList<int> workers;
+    int product = 0, oper = 0;
+
+    void output(int worker, const QDate &day, int shift, const QVariant &hours)
+    {
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                            "time, vvod, ok) values (:w, :i, :o, 10, 5, 0, :d, :s, 0, :t, :d, 'no')"),
+             {{"w", worker}, {"i", product}, {"o", oper}, {"d", day}, {"s", shift}, {"t", hours}});
+    }
+    // The month's shift rows as the time sheet holds them.
+    SheetRows sheet(int month, int year)
+    {
+        QStringList days;
+        for (int d = 1; d <= 31; ++d)
+            days << QStringLiteral("d%1").arg(d);
+        SheetRows out;
+        for (const QVariantList &r : rows(QStringLiteral("select w_id, smena, %1 from accounts_dep.h_tabel where smena > 0 "
+                                                         "and month = :m and year = :y")
+                                              .arg(days.join(QLatin1Char(','))),
+                                          {{"m", month}, {"y", year}}))
+            out.insert({r[0].toInt(), r[1].toInt()}, r.mid(2));
+        return out;
+    }
+    // The day-by-day rebuild, written once here as the reference: for every
+    // day, each worker's and shift's sum of hours (rows without hours count 0).
+    SheetRows referenceRebuild(int month, int year)
+    {
+        SheetRows out;
+        const QDate first(year, month, 1);
+        for (int i = 1; i <= first.daysInMonth(); ++i) {
+            for (const QVariantList &r : rows(QStringLiteral("select smena, w_id, sum(time) as tim from accounts_dep.smena "
+                                                             "where data=:data group by smena,w_id;"),
+                                              {{"data", QDate(year, month, i)}})) {
+                Cells &cells = out[{r[1].toInt(), r[0].toInt()}];
+                if (cells.isEmpty())
+                    cells = Cells(31);
+                cells[i - 1] = r[2].isNull() ? 0 : r[2].toInt();
+            }
+        }
+        return out;
+    }
+    static bool sameSheets(const SheetRows &a, const SheetRows &b)
+    {
+        if (a.keys() != b.keys())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it)
+            for (int d = 0; d < 31; ++d) {
+                const QVariant x = it.value().value(d), y = b.value(it.key()).value(d);
+                if (x.isNull() != y.isNull() || (!x.isNull() && x.toInt() != y.toInt()))
+                    return false;
+            }
+        return true;
+    }
+    int worksRowsChecksum()
+    {
+        return scalar(QStringLiteral("select coalesce(sum(id * 7 + coalesce(d1, 0) + coalesce(d30, 0)), 0) from "
+                                     "accounts_dep.h_tabel where smena = 0"))
+            .toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        messages = recordMessages();
+        Application::setTerminateHook([] {});
+    }
+    void init()
+    {
+        const QString db = TestDb::createCopy(QStringLiteral("tabel_bare"));
+        new TForm1({db, TestDb::host()}, QStringLiteral("Jan  1 2026"), QStringLiteral("00:00:00"));
+        CreateScreens();
+        messages->clear();
+        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Антонов А.А.'), ('Борисов Б.Б.'), "
+                            "('Волков В.В.')"));
+        workers.clear();
+        for (const QVariantList &r : rows(QStringLiteral("select id from accounts_dep.person order by fio")))
+            workers << r[0].toInt();
+        product = scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) select "
+                                        "'ШМ-1', min(id) from cmn_classifier.item returning id"))
+                      .toInt();
+        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка')"));
+        oper = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
+                                     "accounts_dep.vid_oper returning id"),
+                      {{"p", product}})
+                   .toInt();
+    }
+    void cleanup()
+    {
+        QCOMPARE(modalTimeouts(), 0);
+        delete Form1;
+        TestDb::dropCurrent();
+    }
+
+    // ---------------------------------------------------------------- rebuild
+
+    void rebuildMatchesTheDayByDayLoop_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::newRow("31 days") << 3 << 2031;
+        QTest::newRow("30 days") << 4 << 2031;
+        QTest::newRow("February of a leap year") << 2 << 2032;
+        QTest::newRow("December") << 12 << 2031;
+    }
+    void rebuildMatchesTheDayByDayLoop()
+    {
+        QFETCH(int, month);
+        QFETCH(int, year);
+        const QDate first(year, month, 1);
+        const QDate last(year, month, first.daysInMonth());
+        const int a = workers[0], b = workers[1], c = workers[2];
+        output(a, first, 1, 8);
+        output(a, first, 2, 3);          // two shifts on one day: two rows
+        output(a, first.addDays(4), 1, 5);
+        output(a, first.addDays(4), 1, 6); // overtime in the day: 11
+        output(b, first.addDays(9), 4, 4);  // overtime shift
+        output(b, first.addDays(10), 1, QVariant()); // no hours: 0
+        output(c, last, 3, 8);
+        output(c, first.addDays(-1), 1, 8); // the months around are not this month's
+        output(c, last.addDays(1), 1, 8);
+        // A worker without a personnel code is rebuilt all the same.
+        exec(QStringLiteral("update cmn_contractor.person set s_code = null where id = :c"), {{"c", c}});
+        // Left over from before: a worker's row that no output supports any more, and a works row.
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d2) values (:w, 2, :m, :y, 7)"),
+             {{"w", b}, {"m", month}, {"y", year}});
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, d1, d30) "
+                            "values (:w, 0, :m, :y, 7777, 0, 1, 4, 6)"),
+             {{"w", a}, {"m", month}, {"y", year}});
+        const int works = worksRowsChecksum();
+        const SheetRows expected = referenceRebuild(month, year);
+        QCOMPARE(expected.size(), 5);
+        RebuildShifts(month, year);
+        const SheetRows once = sheet(month, year);
+        QVERIFY(sameSheets(once, expected));
+        QCOMPARE(once.value({a, 1}).value(4).toInt(), 11);
+        QCOMPARE(once.value({b, 1}).value(10), QVariant(0));
+        QVERIFY(once.value({b, 1}).value(9).isNull());
+        QCOMPARE(once.value({c, 3}).value(first.daysInMonth() - 1).toInt(), 8);
+        RebuildShifts(month, year);
+        QVERIFY(sameSheets(sheet(month, year), once));
+        QCOMPARE(worksRowsChecksum(), works);
+    }
+
+    void rebuildWaitsForASaveOfTheMonth()
+    {
+        // Another copy saves a worker's row of the month and writes his sheet
+        // row while the rebuild starts: the rebuild waits, keeps those hours,
+        // and does not fail on the sheet row the save wrote.
+        const QDate day(2031, 3, 12);
+        const int w = workers[1];
+        output(w, day.addDays(-1), 1, 4); // the rebuild will write his line too
+        OtherCopy other(QStringLiteral("begin;\n%1;\n%2;\ninsert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, "
+                                       "brak, data, smena, color, time, vvod, ok) values (%3, %4, %5, 10, 5, 0, '%6', 1, 0, "
+                                       "7, '%6', 'no');\ninsert into accounts_dep.h_tabel (w_id, smena, month, year, d12) "
+                                       "values (%3, 1, 3, 2031, 7);\n\\echo saving\nselect pg_sleep(1);\ncommit;\n")
+                            .arg(TDataModule6::MonthLockSql(3, 2031, false))
+                            .arg(TDataModule6::ShiftDayLockSql(w, 1, day))
+                            .arg(w)
+                            .arg(product)
+                            .arg(oper)
+                            .arg(day.toString(Qt::ISODate)));
+        QVERIFY(other.waitFor(QStringLiteral("saving")));
+        RebuildShifts(3, 2031);
+        QVERIFY(other.finished());
+        const SheetRows rebuilt = sheet(3, 2031);
+        QCOMPARE(rebuilt.size(), 1);
+        QCOMPARE(rebuilt.value({w, 1}).value(10).toInt(), 4);
+        QCOMPARE(rebuilt.value({w, 1}).value(11).toInt(), 7);
+    }
+
+    void failedRebuildLeavesTheMonth()
+    {
+        output(workers[0], QDate(2031, 3, 2), 1, 8);
+        RebuildShifts(3, 2031);
+        const SheetRows before = sheet(3, 2031);
+        output(workers[0], QDate(2031, 3, 3), 1, 5);
+        exec(QStringLiteral("create function accounts_dep.refuse() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'sheet locked'; end $$; create trigger refuse before insert on "
+                            "accounts_dep.h_tabel for each row execute function accounts_dep.refuse()"));
+        QVERIFY_THROWS_EXCEPTION(DbError, RebuildShifts(3, 2031));
+        QVERIFY(sameSheets(sheet(3, 2031), before));
+    }
+
+    // ---------------------------------------------------------------- screen
+
+    void screenShowsTheRegisterMonth()
+    {
+        output(workers[0], QDate(2031, 4, 1), 1, 8);
+        output(workers[0], QDate(2031, 4, 2), 1, 9);
+        output(workers[1], QDate(2031, 4, 5), 2, 0);
+        RebuildShifts(4, 2031);
+        Form1->DateT->setDate(QDate(2031, 4, 15));
+        withModal([] { Form1->N13->trigger(); },
+                  [&](QWidget *screen) {
+                      QCOMPARE(screen, static_cast<QWidget *>(Form19));
+                      QCOMPARE(screen->windowTitle(), QStringLiteral("Табель по времени"));
+                      QCOMPARE(Form19->PageControl1->count(), 3);
+                      QCOMPARE(Form19->ComboBox1->currentText(), QStringLiteral("Апрель"));
+                      QCOMPARE(Form19->ComboBox2->currentText(), QStringLiteral("2031"));
+                      QCOMPARE(Form19->ComboBox2->itemText(0), QStringLiteral("2007"));
+                      QAbstractItemModel *m = Form19->DBGrid1->model();
+                      QCOMPARE(m->columnCount(), 33);
+                      QCOMPARE(m->rowCount(), 1);
+                      QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Антонов А.А."));
+                      QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("8"));
+                      QVERIFY(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().bold());
+                      QCOMPARE(m->data(m->index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(192, 220, 192));
+                      QCOMPARE(m->data(m->index(0, 32)).toString(), QStringLiteral("17"));
+                      // 5 and 6 April 2031 are a Saturday and a Sunday; April has no 31st.
+                      QCOMPARE(m->headerData(5, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+                      QCOMPARE(m->headerData(31, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                               QColor(192, 192, 192));
+                      QVERIFY(!m->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
+                      QAbstractItemModel *m2 = Form19->DBGrid2->model();
+                      QCOMPARE(m2->rowCount(), 1);
+                      QCOMPARE(m2->data(m2->index(0, 5), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+                      // Another month through the boxes, then the rebuild of it.
+                      output(workers[2], QDate(2031, 3, 4), 3, 6);
+                      Form19->ComboBox1->setCurrentIndex(2);
+                      Form19->ComboBox1Change();
+                      QCOMPARE(Form19->DBGrid3->model()->rowCount(), 0);
+                      QTest::mouseClick(Form19->Button1, Qt::LeftButton);
+                      QVERIFY(!Form19->PB->isVisible());
+                      QCOMPARE(Form19->DBGrid3->model()->rowCount(), 1);
+                      QCOMPARE(Form19->DBGrid3->model()->data(Form19->DBGrid3->model()->index(0, 4)).toString(),
+                               QStringLiteral("6"));
+                  });
+        QVERIFY(!DataModule6->H_Tabel_1->active());
+        QVERIFY(messages->entries.isEmpty());
+    }
+
+    void yearBoxReachesTheRegisterYear()
+    {
+        Form1->DateT->setDate(QDate(2031, 5, 20));
+        withModal([] { Form1->N13->trigger(); },
+                  [&](QWidget *) { QCOMPARE(Form19->ComboBox2->currentText(), QStringLiteral("2031")); });
+    }
+
+    void screenPrintsAndExports()
+    {
+        output(workers[0], QDate(2031, 3, 2), 1, 8);
+        RebuildShifts(3, 2031);
+        Form1->DateT->setDate(QDate(2031, 3, 2));
+        withModal([] { Form1->N13->trigger(); },
+                  [&](QWidget *) {
+                      withModal([] { QTest::mouseClick(Form19->Button6, Qt::LeftButton); },
+                                [](QWidget *preview) { QVERIFY(qobject_cast<QPrintPreviewDialog *>(preview)); });
+                      QTest::mouseClick(Form19->Button2, Qt::LeftButton);
+                      QCOMPARE(Form19->Button2->text(), QStringLiteral("Excel (1 из 1)"));
+                  });
+        QVERIFY(messages->entries.isEmpty());
+        const QJsonObject cells = readXlsx(Form19->Excel.fileName()).begin()->toObject()[QStringLiteral("cells")].toObject();
+        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Март 2031"));
+        QCOMPARE(cells[QStringLiteral("A3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Антонов А.А."));
+        QCOMPARE(cells[QStringLiteral("C3")].toObject()[QStringLiteral("value")].toInt(), 8);
+    }
+
+    // ---------------------------------------------------------------- print
+
+    void printLaysOutTheMonth()
+    {
+        // 45 workers with hours on working days, the first also on a works row: two pages.
+        exec(QStringLiteral("insert into accounts_dep.person (fio) select 'Работник ' || lpad(g::text, 2, '0') from "
+                            "generate_series(1, 42) g"));
+        for (const QVariantList &r : rows(QStringLiteral("select id from accounts_dep.person")))
+            for (int d : {2, 3, 9})
+                output(r[0].toInt(), QDate(2031, 3, d), 1, 8);
+        output(workers[0], QDate(2031, 3, 2), 4, 3);
+        RebuildShifts(3, 2031);
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, d4) "
+                            "values (:w, 0, 3, 2031, 7777, 0, 1, 5)"),
+             {{"w", workers[0]}});
+        const QList<ReportPage> pages = Form15->Prepare(3, 2031);
+        Form15->H_Tabel->close();
+        QCOMPARE(pages.size(), 2);
+        for (int p = 0; p < pages.size(); ++p) {
+            const ReportItem *title = pages[p].find(QStringLiteral("Март 2031 г."));
+            QVERIFY(title);
+            QCOMPARE(title->rect.left(), 10.0);
+            QVERIFY(title->font.bold());
+            QCOMPARE(pages[p].find(QStringLiteral("31"))->rect.left(), 10.0 + 254.3);
+            QCOMPARE(pages[p].find(QStringLiteral("Итого"))->rect.left(), 10.0 + 264.6);
+            QCOMPARE(pages[p].texts().last(), QString::number(p + 1)); // the page number
+        }
+        // The first worker's line: his shifts and his works row in one line.
+        const QStringList texts = pages[0].texts();
+        const int at = texts.indexOf(QStringLiteral("Антонов А.А."));
+        QVERIFY(at > 0);
+        QCOMPARE(texts.mid(at, 6), (QStringList{"Антонов А.А.", "11", "8", "5", "8", "32"}));
+        const ReportItem *name = pages[0].find(QStringLiteral("Антонов А.А."));
+        QCOMPARE(name->rect.width(), 80.4);
+        QCOMPARE(pages[1].texts().contains(QStringLiteral("Работник 42")), true);
+    }
+
+    void emptyMonthPrintsTheHeaderOnly()
+    {
+        const QList<ReportPage> pages = Form15->Prepare(6, 2031);
+        Form15->H_Tabel->close();
+        QCOMPARE(pages.size(), 1);
+        QStringList expected{QStringLiteral("Июнь 2031 г.")};
+        for (int d = 1; d <= 31; ++d)
+            expected << QString::number(d);
+        expected << QStringLiteral("Итого") << QStringLiteral("1");
+        QCOMPARE(pages[0].texts(), expected);
+    }
+
+    // ---------------------------------------------------------------- batch command
+
+    void batchCommands()
+    {
+        output(workers[0], QDate(2031, 3, 2), 1, 8);
+        output(workers[1], QDate(2031, 3, 3), 2, 10);
+        const QString db = scalar(QStringLiteral("select current_database()")).toString();
+        const QStringList connect{QStringLiteral("-d"), db, QStringLiteral("-s"), TestDb::host()};
+        BatchRun run = runBatch(connect + QStringList{"rebuild-shifts", "2031-03"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Табель по сменам за Март 2031 перестроен.\n"));
+        QCOMPARE(sheet(3, 2031).size(), 2);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("month.pdf"));
+        run = runBatch(connect + QStringList{"print", "shift-sheet", "2031-03", "-o", pdf});
+        QCOMPARE(run.code, 0);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Март 2031 г.")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Антонов А.А.")));
+        QVERIFY(text.contains(QStringLiteral("Борисов Б.Б.")));
+
+        const QString xlsx = dir.filePath(QStringLiteral("month.xlsx"));
+        run = runBatch(connect + QStringList{"export", "shift-sheet", "2031-03", "-o", xlsx});
+        QCOMPARE(run.code, 0);
+        const QJsonObject cells = readXlsx(xlsx).begin()->toObject()[QStringLiteral("cells")].toObject();
+        auto value = [&](const char *cell) { return cells[QString::fromLatin1(cell)].toObject()[QStringLiteral("value")]; };
+        QCOMPARE(value("A1").toString(), QStringLiteral("Март 2031"));
+        QCOMPARE(value("A2").toString(), QStringLiteral("Фамилия И.О."));
+        QCOMPARE(value("B2").toInt(), 1);
+        QCOMPARE(value("AF2").toInt(), 31);
+        QCOMPARE(value("AG2").toString(), QStringLiteral("Итого"));
+        QCOMPARE(value("A3").toString(), QStringLiteral("Антонов А.А."));
+        QCOMPARE(value("C3").toInt(), 8);
+        QVERIFY(!cells.contains(QStringLiteral("B3"))); // a day without hours stays empty
+        QCOMPARE(value("AG3").toInt(), 8);
+        QCOMPARE(value("D4").toInt(), 10);
+        QCOMPARE(value("AG4").toInt(), 10);
+    }
+
+    void batchRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("wrong month") << QStringList{"rebuild-shifts", "2031-13"} << 2
+                                     << "Неверный месяц «2031-13»: нужен ГГГГ-ММ, например 2026-03.";
+        QTest::newRow("month without its year") << QStringList{"rebuild-shifts", "03"} << 2
+                                                << "Неверный месяц «03»: нужен ГГГГ-ММ, например 2026-03.";
+        QTest::newRow("unknown command") << QStringList{"rebuild-everything", "2031-03"} << 2
+                                         << "Неизвестная команда: rebuild-everything 2031-03";
+        QTest::newRow("no file") << QStringList{"print", "shift-sheet", "2031-03"} << 2 << "Укажите файл: -o файл.pdf";
+        QTest::newRow("unreachable server") << QStringList{"-s", "/nonexistent", "rebuild-shifts", "2031-03"} << 1
+                                            << "Нет подключения к базе данных: Нет связи с базой данных.";
+    }
+    void batchRefusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, firstLine);
+        const BatchRun run = runBatch(args);
+        QCOMPARE(run.code, code);
+        QCOMPARE(run.err.section(QLatin1Char('\n'), 0, 0), firstLine);
+        QVERIFY(run.out.isEmpty());
+    }
+};
+
+TABEL_TEST_MAIN(TestTimesheets)
+#include "test_timesheets.moc"
