@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QToolBar>
 #include <map>
 
@@ -364,7 +366,7 @@ bool BandReport::writePdf(const QList<ReportPage> &pages, const QString &path, c
     return paintAll(*this, pages, &writer);
 }
 
-void BandReport::preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title) const
+void BandReport::preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth) const
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(*this, printer);
@@ -388,7 +390,9 @@ void BandReport::preview(const QList<ReportPage> &pages, QWidget *parent, const 
         });
     }
     if (auto *view = dialog.findChild<QPrintPreviewWidget *>())
-        view->fitInView();
+        view->setZoomMode(fitWidth ? QPrintPreviewWidget::FitToWidth : QPrintPreviewWidget::FitInView);
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }

@@ -126,9 +126,9 @@ public:
     void paint(QPainter &painter, const ReportPage &page) const;
     // Writes the pages as a PDF file; false when it cannot be written.
     bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString()) const;
-    // The print preview: maximised, the whole page in view; its print button
-    // saves a PDF, and "Печать на принтер" prints on a printer.
-    void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title) const;
+    // The print preview, maximised, with the whole page or its width in view;
+    // its print button saves a PDF, and "Печать на принтер" prints on a printer.
+    void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth = false) const;
 
     // A value as a cell prints it: with the mask, or as the program shows numbers.
     static QString format(const QVariant &value, const QString &mask);

@@ -10,6 +10,8 @@
 #include "Unit10.h"
 #include "Unit11.h"
 #include "Unit132.h"
+#include "Unit15.h"
+#include "Unit19.h"
 #include "Unit22.h"
 #include "Unit4.h"
 #include "Unit23.h"
@@ -29,6 +31,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
@@ -126,6 +130,29 @@ void showEditor()
               });
 }
 
+// The shift sheet of the register month: its three tabs after a rebuild, the
+// print preview, and the first page of the same month as a PDF.
+void showShiftSheet()
+{
+    withModal([] { Form1->N13->trigger(); },
+              [](QWidget *sheet) {
+                  Form19->Button1->click();
+                  for (int tab = 0; tab < 3; ++tab) {
+                      Form19->PageControl1->setCurrentIndex(tab);
+                      save(sheet, QStringLiteral("%1-shift-sheet-%2").arg(17 + tab).arg(tab + 1));
+                  }
+                  Form19->PageControl1->setCurrentIndex(0);
+                  withModal([] { Form19->Button6->click(); },
+                            [](QWidget *preview) {
+                                QTest::qWait(500);
+                                save(preview, QStringLiteral("20-shift-sheet-preview"));
+                            });
+                  const QString pdf = QDir(g_folder).filePath(QStringLiteral("shift-sheet.pdf"));
+                  if (Form15->SavePdf(Form19->Month(), Form19->Year(), pdf))
+                      g_saved << pdf;
+              });
+}
+
 void showRegister()
 {
     Form1->DateT->setDate(busyDay());
@@ -157,6 +184,7 @@ int main(int argc, char **argv)
             showRegister();
             showReferenceLists();
             showEditor();
+            showShiftSheet();
             Form1->close();
         });
         Form23->Edit1->setText(QStringLiteral("6352"));

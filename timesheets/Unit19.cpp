@@ -25,7 +25,7 @@ QList<GridColumn> sheetColumns()
 {
     QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
     for (int d = 1; d <= 31; ++d)
-        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 20, Qt::AlignCenter};
+        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 22, Qt::AlignCenter};
     GridColumn total{QStringLiteral("summ"), QStringLiteral("Итого"), 48};
     total.background = QColor(225, 228, 255);
     cols << total;
@@ -106,7 +106,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(bottom);
-    resize(958, 577);
+    resize(1020, 577); // the day columns take 22 px here: two bold digits fit
 
     handle(ComboBox1, &QComboBox::activated, this, &TForm19::ComboBox1Change);
     handle(ComboBox2, &QComboBox::activated, this, &TForm19::ComboBox1Change);
