@@ -83,9 +83,30 @@ int main(int argc, char **argv)
         Form11->ModalClose(2);
     }
     std::sort(saves.begin(), saves.end());
+
+    // The register's plan after fresh statistics samples: does the worker join
+    // use the personnel-code index every time?
+    int indexed = 0;
+    const int samples = 5;
+    QString plan;
+    for (int i = 0; i < samples; ++i) {
+        DataModule6->SQL_exec->setSql(QStringLiteral("analyze cmn_contractor.person; analyze accounts_dep.smena"));
+        DataModule6->SQL_exec->execute();
+        Dataset explain(&DataModule6->ADO_DB, QStringLiteral("explain"));
+        explain.setSql(QStringLiteral("explain ") + TDataModule6::smenaSql(1));
+        explain.setParams({{QStringLiteral("data"), day}, {QStringLiteral("ok"), QStringLiteral("ta")}});
+        explain.open();
+        plan.clear();
+        for (explain.first(); !explain.eof(); explain.next())
+            plan += explain.valueAt(explain.recNo() - 1, 0).toString() + QLatin1Char('\n');
+        if (plan.contains(QStringLiteral("person_code_idx")))
+            ++indexed;
+    }
     printf("register reload (4 shift lists, %lld output rows in the table): %lld ms\n", static_cast<long long>(rows),
            static_cast<long long>(reload));
     printf("save with roll-up: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (%zu saves)\n",
            saves[saves.size() / 2], saves[saves.size() * 9 / 10], saves.back(), saves.size());
+    printf("register plan uses the personnel-code index after %d of %d ANALYZE runs; the last plan:\n%s", indexed, samples,
+           qPrintable(plan));
     return 0;
 }
