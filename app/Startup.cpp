@@ -35,6 +35,24 @@ BuildStamp ParseBuildStamp(const QString &compileDate, const QString &compileTim
     return stamp;
 }
 
+QString VersionText(const QString &version, const BuildStamp &stamp)
+{
+    return QStringLiteral("Табель %1 (сборка %2.%3)").arg(version).arg(stamp.date).arg(stamp.time);
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Использование: tabel [база сервер]\n"
+        "Выработка по сменам, табели и отчёты цеха.\n"
+        "  база     имя базы данных PostgreSQL (по умолчанию prodbase)\n"
+        "  сервер   адрес сервера: имя узла или папка сокета (по умолчанию localhost);\n"
+        "           база и сервер действуют, только когда указан сервер\n"
+        "  --help     эта справка\n"
+        "  --version  версия и метка сборки\n"
+        "Месячные работы без окна: tabel-batch --help\n");
+}
+
 AccessMode ModeOfWord(const QString &typed)
 {
     const QString word = typed.trimmed();

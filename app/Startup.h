@@ -20,6 +20,12 @@ struct BuildStamp {
 };
 BuildStamp ParseBuildStamp(const QString &compileDate, const QString &compileTime);
 
+// "Табель 0.4.0 (сборка 20261212.47531)": the version and the build stamp
+// that the version watchdog compares.
+QString VersionText(const QString &version, const BuildStamp &stamp);
+// What "tabel --help" prints.
+QString UsageText();
+
 // The four modes an access word selects at the login.
 enum class AccessMode { Full, Foreman, ReportsOnly, Warehouse, Refused };
 AccessMode ModeOfWord(const QString &typed);

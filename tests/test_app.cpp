@@ -154,6 +154,29 @@ private slots:
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Подключение к БД отсутсвует!!!")));
     }
 
+    void helpAndVersionNeedNoServer_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("--version") << "--version" << "Табель 0.4.0 (сборка ";
+        QTest::newRow("--help") << "--help" << "Использование: tabel [база сервер]\n";
+    }
+    void helpAndVersionNeedNoServer()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, begins);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display either
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("TABEL_BIN"), {option});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.startsWith(begins), qPrintable(out));
+    }
+
     void wrongPasswordIsRefused()
     {
         TestDb::createCopy();
