@@ -6,6 +6,9 @@
 #include "Unit132.h"
 #include "Unit15.h"
 #include "Unit19.h"
+#include "Unit24.h"
+#include "Unit25.h"
+#include "Unit27.h"
 #include "Unit22.h"
 #include "Unit2.h"
 #include "Unit26.h"
@@ -34,5 +37,8 @@ void CreateScreens()
     new TForm132(Form1);
     new TForm15(Form1);
     new TForm19(Form1);
+    new TForm24(Form1);
+    new TForm25(Form1);
+    new TForm27(Form1);
     Form1->EnableBuiltScreens();
 }

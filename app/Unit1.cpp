@@ -2,6 +2,8 @@
 #include "Handler.h"
 #include "Unit11.h"
 #include "Unit19.h"
+#include "Unit25.h"
+#include "Unit27.h"
 
 #include "Application.h"
 #include "DataGrid.h"
@@ -116,7 +118,8 @@ void TForm1::BuildMenu()
 
     const QList<QPair<QAction *, void (TForm1::*)()>> handlers{
         {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click},
-        {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click}};
+        {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click},
+        {N9, &TForm1::N9Click}, {N20, &TForm1::N20Click}, {N18, &TForm1::N18Click}, {N17, &TForm1::N17Click}};
     for (const auto &h : handlers)
         handle(h.first, &QAction::triggered, this, h.second);
 
@@ -127,8 +130,10 @@ void TForm1::BuildMenu()
 
 void TForm1::EnableBuiltScreens()
 {
-    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21})
+    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21, N9, N20, N18, N17})
         a->setEnabled(true);
+    handle(Button5, &QPushButton::clicked, this, [this] { Form25->Open(DateT->date()); });
+    Button5->setEnabled(true);
 }
 
 void TForm1::N1Click()
@@ -162,6 +167,26 @@ void TForm1::N8Click()
 void TForm1::N13Click()
 {
     Form19->Open(DateT->date());
+}
+
+void TForm1::N9Click()
+{
+    Form27->OpenMode(9);
+}
+
+void TForm1::N20Click()
+{
+    Form27->OpenMode(14);
+}
+
+void TForm1::N18Click()
+{
+    Form27->OpenMode(15);
+}
+
+void TForm1::N17Click()
+{
+    Form27->OpenMode(17);
 }
 
 void TForm1::N21Click()

@@ -47,6 +47,10 @@ public:
     void N6Click();
     void N8Click();
     void N13Click();
+    void N9Click();
+    void N20Click();
+    void N18Click();
+    void N17Click();
     void N21Click();
 
 protected:

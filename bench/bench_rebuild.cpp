@@ -149,5 +149,8 @@ int main(int argc, char **argv)
     clock.start();
     layout.SavePdf(kMonth, kYear, dir.filePath(QStringLiteral("month.pdf")), &pages);
     printf("shift sheet PDF of that month: %d pages in %.2f s\n", pages, clock.nsecsElapsed() / 1e9);
+    // The month is the benchmark's own; the data set stays as the other benchmarks expect it.
+    run(QStringLiteral("delete from accounts_dep.h_tabel where month = 1 and year = 2035"));
+    run(QStringLiteral("delete from accounts_dep.smena where data >= '2035-01-01' and data < '2035-02-01'"));
     return 0;
 }

@@ -102,8 +102,19 @@ int main(int argc, char **argv)
         if (plan.contains(QStringLiteral("person_code_idx")))
             ++indexed;
     }
-    printf("register reload (4 shift lists, %lld output rows in the table): %lld ms\n", static_cast<long long>(rows),
-           static_cast<long long>(reload));
+    // The server's own time for the four statements, as the bare figure.
+    double bare = 0;
+    for (int s = 1; s <= 4; ++s) {
+        Dataset explain(&DataModule6->ADO_DB, QStringLiteral("explain"));
+        explain.setSql(QStringLiteral("explain (analyze, timing off) ") + TDataModule6::smenaSql(s));
+        explain.setParams({{QStringLiteral("data"), day}, {QStringLiteral("ok"), QStringLiteral("ta")}});
+        explain.open();
+        explain.last();
+        const QString line = explain.valueAt(explain.recNo() - 1, 0).toString();
+        bare += line.section(QLatin1Char(' '), 2, 2).toDouble();
+    }
+    printf("register reload (4 shift lists, %lld output rows in the table): %lld ms; server time %.1f ms; ratio %.1f\n",
+           static_cast<long long>(rows), static_cast<long long>(reload), bare, reload / bare);
     printf("save with roll-up: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (%zu saves)\n",
            saves[saves.size() / 2], saves[saves.size() * 9 / 10], saves.back(), saves.size());
     printf("register plan uses the personnel-code index after %d of %d ANALYZE runs; the last plan:\n%s", indexed, samples,

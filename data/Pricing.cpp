@@ -10,6 +10,14 @@ double OperationPrice(double normPrice, bool dayOff, int shift)
     return price;
 }
 
+double WorksPrice(double normPrice, bool dayOff, bool night)
+{
+    double price = dayOff ? normPrice * 2 : normPrice;
+    if (night)
+        price *= 1.2;
+    return price;
+}
+
 QString ProductKindText(int productKind)
 {
     return productKind == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");

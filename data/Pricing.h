@@ -9,6 +9,10 @@
 // day off, then times 1.2 in shift 3 or 1.5 in overtime (shift 4).
 double OperationPrice(double normPrice, bool dayOff, int shift);
 
+// The hourly price of a works row: the kind's norm price, doubled for work on
+// a day off, then times 1.2 for night work.
+double WorksPrice(double normPrice, bool dayOff, bool night);
+
 // "Готовая продукция" for product kind 0, "Заготовки" otherwise.
 QString ProductKindText(int productKind);
 // The operation text the output position editor shows: "mark; kind; product kind".

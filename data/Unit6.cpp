@@ -301,6 +301,19 @@ void TDataModule6::LockMonth(int month, int year, bool exclusive)
     ControlValue(MonthLockSql(month, year, exclusive), QStringLiteral("locked"));
 }
 
+void TDataModule6::LockWorksDay(int workerId, int kind, int night, int nomId, const QDate &day)
+{
+    ControlValue(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %1), "
+                                "pg_advisory_xact_lock(7703, hashtext('%2:%3:%4:%5:%6'))) l")
+                     .arg(day.year() * 100 + day.month())
+                     .arg(workerId)
+                     .arg(kind)
+                     .arg(night)
+                     .arg(nomId)
+                     .arg(day.toString(Qt::ISODate)),
+                 QStringLiteral("locked"));
+}
+
 void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
 {
     ControlValue(ShiftDayLockSql(workerId, shift, day), QStringLiteral("locked"));

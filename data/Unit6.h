@@ -91,6 +91,8 @@ public:
     // so duplicate checks and day totals see every row. Takes the day's month
     // shared first, so a month's rebuild and a save never interleave.
     void LockShiftDay(int workerId, int shift, const QDate &day);
+    // The same for a works key (worker, kind, night mark, group) and day.
+    void LockWorksDay(int workerId, int kind, int night, int nomId, const QDate &day);
     // A month's lock: shared for saves and deletes that roll up a day of it,
     // exclusive for a rebuild of the month, until the transaction ends.
     void LockMonth(int month, int year, bool exclusive);

@@ -44,6 +44,7 @@ QString reasonOfState(const QString &state)
         {QStringLiteral("40001"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
         {QStringLiteral("40P01"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
         {QStringLiteral("55P03"), QStringLiteral("Данные заняты другим пользователем. Ничего не сохранено, повторите.")},
+        {QStringLiteral("P0002"), QStringLiteral("Запись уже удалена другим пользователем. Ничего не сохранено.")},
         {QStringLiteral("42501"), QStringLiteral("Недостаточно прав для этой команды. Ничего не сохранено.")},
     };
     if (exact.contains(state))

@@ -74,11 +74,15 @@ void TForm26::PrepareReference()
     Button3->setText(QStringLiteral("Изменить"));
     Button1->setVisible(true);
     Button2->setVisible(true);
+    // No chooser's typed filter lingers over the reference screen.
+    Edit1->clear();
+    Edit1Change();
 }
 
 void TForm26::PrepareChooser(int tag)
 {
     Tag = tag;
+    Edit1->clear();
     item->setFilter(Dataset::equals(QStringLiteral("b_excluded"), 0));
     item->setFiltered(true);
     Button3->setText(QStringLiteral("Выбрать"));

@@ -108,7 +108,7 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
 
     handle(Button1, &QPushButton::clicked, this, &TShiftRegister::Button1Click);
     handle(Button2, &QPushButton::clicked, this, &TShiftRegister::Button2Click);
-    // The works register this button opens is not part of the program yet.
+    // The works register this button opens lies above the register; the shell connects it.
     Button5->setEnabled(false);
 }
 

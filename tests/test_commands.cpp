@@ -5,6 +5,7 @@
 #include "DatePicker.h"
 #include "Screens.h"
 #include "SqlText.h"
+#include "ScreenFixture.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit10.h"
@@ -169,16 +170,10 @@ class TestCommands : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        messages = recordMessages();
-        Application::setTerminateHook([] {});
-    }
+    void initTestCase() { messages = ScreenFixture::start(); }
     void init()
     {
-        const QString db = TestDb::createCopy();
-        new TForm1({db, TestDb::host()}, QStringLiteral("Jan  1 2026"), QStringLiteral("00:00:00"));
-        CreateScreens();
+        ScreenFixture::open();
         for (int s = 1; s <= 4; ++s)
             DataModule6->ShiftList(s)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
         messages->clear();
@@ -196,9 +191,7 @@ private slots:
     void cleanup()
     {
         setStatementHook(nullptr);
-        QCOMPARE(modalTimeouts(), 0);
-        delete Form1;
-        TestDb::dropCurrent();
+        ScreenFixture::close();
     }
 
     void allOrNothing_data()

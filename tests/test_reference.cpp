@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Lookup.h"
 #include "Screens.h"
+#include "ScreenFixture.h"
 #include "TestSupport.h"
 #include "ExcelLink.h"
 #include "Unit1.h"
@@ -77,25 +78,17 @@ class TestReference : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        messages = recordMessages();
-        Application::setTerminateHook([] {});
-    }
+    void initTestCase() { messages = ScreenFixture::start(); }
     void init()
     {
-        const QString db = TestDb::createCopy();
-        new TForm1({db, TestDb::host()}, QStringLiteral("Jan  1 2026"), QStringLiteral("00:00:00"));
-        CreateScreens();
+        ScreenFixture::open();
         messages->clear();
         messages->answers.clear();
         messages->defaultAnswer = true;
     }
     void cleanup()
     {
-        QCOMPARE(modalTimeouts(), 0);
-        delete Form1;
-        TestDb::dropCurrent();
+        ScreenFixture::close();
     }
 
     // ---------------------------------------------------------------- workers

@@ -6,6 +6,7 @@
 #include "Dataset.h"
 #include "Screens.h"
 #include "ShiftSheet.h"
+#include "ScreenFixture.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit15.h"
@@ -118,16 +119,10 @@ class TestTimesheets : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        messages = recordMessages();
-        Application::setTerminateHook([] {});
-    }
+    void initTestCase() { messages = ScreenFixture::start(); }
     void init()
     {
-        const QString db = TestDb::createCopy(QStringLiteral("tabel_bare"));
-        new TForm1({db, TestDb::host()}, QStringLiteral("Jan  1 2026"), QStringLiteral("00:00:00"));
-        CreateScreens();
+        ScreenFixture::open(QStringLiteral("tabel_bare"));
         messages->clear();
         exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Антонов А.А.'), ('Борисов Б.Б.'), "
                             "('Волков В.В.')"));
@@ -145,9 +140,7 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE(modalTimeouts(), 0);
-        delete Form1;
-        TestDb::dropCurrent();
+        ScreenFixture::close();
     }
 
     // ---------------------------------------------------------------- rebuild

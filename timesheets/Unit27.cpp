@@ -1,0 +1,247 @@
+#include "Unit27.h"
+
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "ExcelLink.h"
+#include "Format.h"
+#include "Handler.h"
+#include "PieceSheet.h"
+#include "Unit6.h"
+#include "WaitCursor.h"
+#include "Works.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm27 *Form27 = nullptr;
+
+namespace {
+const int kDayWidth = 22;
+const int kNightColumn = 1;
+const int kPerHourColumn = 35;
+
+int dayColumn(int day)
+{
+    return day + 1;
+}
+
+QList<GridColumn> sheetColumns()
+{
+    QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208},
+                           {QStringLiteral("s_night"), QStringLiteral(" "), 30}};
+    for (int d = 1; d <= 31; ++d)
+        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), kDayWidth, Qt::AlignCenter};
+    for (const auto &c : {qMakePair(QStringLiteral("f_price"), QStringLiteral("Итого (р.)")),
+                          qMakePair(QStringLiteral("i_time"), QStringLiteral("Итого (ч.)")),
+                          qMakePair(QStringLiteral("average_price"), QStringLiteral("Час (р.)"))}) {
+        GridColumn col{c.first, c.second, 66};
+        col.background = QColor(225, 228, 255);
+        cols << col;
+    }
+    return cols;
+}
+
+QString money(const QVariant &v)
+{
+    return v.isNull() ? QString() : formatMask(v.toDouble(), QStringLiteral("#0.00"));
+}
+} // namespace
+
+TForm27::TForm27(QWidget *parent) : TForm(parent, QStringLiteral("Form27"))
+{
+    Form27 = this;
+    Connection *db = &DataModule6->ADO_DB;
+    const QList<QPair<Dataset **, int>> queries{{&H_Tabel0, 9}, {&H_Tabel7777, 14}, {&H_Tabel7778, 15}, {&H_Tabel_all, 17}};
+    const QStringList names{QStringLiteral("H_Tabel0"), QStringLiteral("H_Tabel7777"), QStringLiteral("H_Tabel7778"),
+                            QStringLiteral("H_Tabel_all")};
+    for (int i = 0; i < queries.size(); ++i) {
+        *queries[i].first = new Dataset(db, names[i], this);
+        (*queries[i].first)->setSql(PieceSheet::sql(queries[i].second));
+    }
+    DBGrid = new DataGrid(this, QStringLiteral("DBGrid"));
+    DBGrid->setColumns(sheetColumns());
+    DBGrid->setStyler([this](int, const GridColumn &col, CellStyle &style) {
+        const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
+        if (day >= 1 && DayColumnOf(day, Month(), Year()) == DayColumn::Weekend)
+            style.foreground = QColor(255, 0, 0);
+    });
+
+    ComboBox1 = make<QComboBox>(this, "ComboBox1");
+    ComboBox1->addItems(MonthNames());
+    cb_year = make<QComboBox>(this, "cb_year");
+    DBText4 = make<QLabel>(this, "DBText4");
+    DBText3 = make<QLabel>(this, "DBText3");
+    DBText2 = make<QLabel>(this, "DBText2");
+    DBText1 = make<QLabel>(this, "DBText1");
+    auto *panel5 = new QHBoxLayout;
+    panel5->addWidget(ComboBox1);
+    panel5->addWidget(cb_year);
+    panel5->addStretch();
+    QFont bold = font();
+    bold.setBold(true);
+    for (const auto &t : {qMakePair(QStringLiteral("Ср. сдел.:"), DBText4), qMakePair(QStringLiteral("Хоз. работы:"), DBText3),
+                          qMakePair(QStringLiteral("Сделка:"), DBText2), qMakePair(QStringLiteral("Итого:"), DBText1)}) {
+        panel5->addWidget(new QLabel(t.first, this));
+        t.second->setFont(bold);
+        t.second->setMinimumWidth(90);
+        panel5->addWidget(t.second);
+    }
+    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Excel"));
+    Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
+    Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Перестроить"));
+    PB = make<QProgressBar>(this, "PB");
+    PB->setMinimum(1);
+    PB->setVisible(false);
+    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Выход"));
+    setCancelButton(Button1);
+    auto *panel2 = new QHBoxLayout;
+    for (QPushButton *b : {Button2, Button5, Button3, Button1})
+        b->setAutoDefault(false);
+    panel2->addWidget(Button2);
+    panel2->addWidget(Button5);
+    panel2->addWidget(Button3);
+    panel2->addWidget(PB, 1);
+    panel2->addStretch();
+    panel2->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid, 1);
+    layout->addLayout(panel5);
+    layout->addLayout(panel2);
+    resize(1200, 617); // the day columns take 22 px here
+
+    handle(ComboBox1, &QComboBox::activated, this, &TForm27::ComboBox1Change);
+    handle(cb_year, &QComboBox::activated, this, &TForm27::ComboBox1Change);
+    handle(Button3, &QPushButton::clicked, this, &TForm27::Button3Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm27::Button5Click);
+    handle(Button2, &QPushButton::clicked, this, &TForm27::Button2Click);
+    handle(Button1, &QPushButton::clicked, this, [this] { ModalClose(2); });
+}
+
+int TForm27::Month() const
+{
+    return ComboBox1->currentIndex() + 1;
+}
+
+int TForm27::Year() const
+{
+    return cb_year->currentText().toInt();
+}
+
+void TForm27::fillYears(int wanted)
+{
+    // The years with time-sheet rows, and always the wanted one, so the box never shows nothing.
+    QStringList years;
+    Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
+    q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
+    q_year.open();
+    for (q_year.first(); !q_year.eof(); q_year.next())
+        years << q_year.text(QStringLiteral("year"));
+    if (!years.contains(QString::number(wanted)))
+        years << QString::number(wanted);
+    std::sort(years.begin(), years.end());
+    cb_year->clear();
+    cb_year->addItems(years);
+    cb_year->setCurrentText(QString::number(wanted));
+}
+
+void TForm27::OpenMode(int mode)
+{
+    Tag = mode;
+    setWindowTitle(PieceSheet::caption(mode));
+    CurTabel = mode == 14 ? H_Tabel7777 : mode == 15 ? H_Tabel7778 : mode == 17 ? H_Tabel_all : H_Tabel0;
+    DBGrid->setColumnVisible(kNightColumn, PieceSheet::showsNight(mode));
+    DBGrid->setColumnVisible(kPerHourColumn, PieceSheet::showsPerHour(mode));
+    const QDate today = Today();
+    ComboBox1->setCurrentIndex(today.month() - 1);
+    fillYears(today.year());
+    runHandler([this] { ComboBox1Change(); });
+    ShowModal();
+    CurTabel->close();
+}
+
+void TForm27::FormActivate()
+{
+    DBGrid->setDataset(CurTabel);
+}
+
+void TForm27::FormClose()
+{
+    Button2->setText(QStringLiteral("Excel"));
+}
+
+void TForm27::showTotals()
+{
+    const PieceSheet::Totals t = PieceSheet::totals(Month(), Year());
+    DBText4->setText(money(t.average));
+    DBText3->setText(money(t.maintenance));
+    DBText2->setText(money(t.piece));
+    DBText1->setText(money(t.all));
+}
+
+void TForm27::ComboBox1Change()
+{
+    CurTabel->close();
+    PieceSheet::setMonth(CurTabel, Tag, Month(), Year());
+    CurTabel->open();
+    showTotals();
+    DatasetModel *model = DBGrid->datasetModel();
+    int hidden = 0;
+    for (int d = 1; d <= 31; ++d) {
+        const DayColumn kind = DayColumnOf(d, Month(), Year());
+        model->setTitleColor(dayColumn(d), kind == DayColumn::Weekend ? QColor(255, 0, 0)
+                                           : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
+                                                                        : QColor());
+        DBGrid->setColumnVisible(dayColumn(d), kind != DayColumn::PastEnd);
+        hidden += kind == DayColumn::PastEnd ? 1 : 0;
+    }
+    // The grid keeps its overall width: the name column takes the hidden days' room.
+    DBGrid->setColumnWidth(0, PieceSheet::nameWidth(Tag) + kDayWidth * hidden);
+}
+
+void TForm27::Button5Click()
+{
+    WaitCursor wait;
+    CurTabel->close();
+    CurTabel->open();
+    showTotals();
+}
+
+void TForm27::Button3Click()
+{
+    WaitCursor wait;
+    CurTabel->close();
+    PB->setVisible(true);
+    struct Hide {
+        QProgressBar *bar;
+        ~Hide() { bar->setVisible(false); }
+    } hide{PB};
+    RebuildWorks(Month(), Year(), [this](int done, int total) {
+        PB->setMaximum(qMax(1, total));
+        PB->setValue(qMax(1, done));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    CurTabel->open();
+    showTotals();
+}
+
+void TForm27::Button2Click()
+{
+    WaitCursor wait;
+    const int at = CurTabel->recNo();
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return;
+    excel.ExcelSetVisible(false);
+    PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()), [this](int done, int total) {
+        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    excel.ExcelSetVisible(true);
+    LastWorkbook = excel.fileName();
+    CurTabel->setRecNo(at);
+}

@@ -1,0 +1,177 @@
+#include "Works.h"
+
+#include "DbError.h"
+#include "Transaction.h"
+#include "Unit6.h"
+
+#include <algorithm>
+
+namespace {
+Binds keyBinds(const WorksKey &key)
+{
+    return {{QStringLiteral("w"), key.workerId},
+            {QStringLiteral("kind"), key.kind},
+            {QStringLiteral("night"), key.night},
+            {QStringLiteral("nom"), key.nomId}};
+}
+
+// The month's lock shared and the key's day, each key once and in one order.
+void lockKeys(QList<WorksKey> keys, const QDate &day)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const WorksKey &k : keys)
+        DataModule6->LockWorksDay(k.workerId, k.kind, k.night, k.nomId, day);
+}
+
+WorksKey keyOf(Dataset *row)
+{
+    return {row->intValue(QStringLiteral("id_p")), row->intValue(QStringLiteral("id_o")),
+            row->intValue(QStringLiteral("i_night")), row->intValue(QStringLiteral("id_nom"))};
+}
+} // namespace
+
+void SetWorksDayHours(const WorksKey &key, const QDate &day)
+{
+    Binds binds = keyBinds(key);
+    binds << qMakePair(QStringLiteral("day"), QVariant(day));
+    const QVariant hours = DataModule6->ControlValue(
+        QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:kind and "
+                       "i_night=:night and id_nom=:nom and f.d_date=:day group by f.id_p, f.d_date"),
+        QStringLiteral("tim"), binds);
+    Binds cell = keyBinds(key);
+    cell << qMakePair(QStringLiteral("month"), QVariant(day.month())) << qMakePair(QStringLiteral("year"), QVariant(day.year()))
+         << qMakePair(QStringLiteral("tim"), hours.isNull() ? QVariant() : QVariant(hours.toInt()));
+    const QString column = QStringLiteral("d%1").arg(day.day());
+    Command *ins = DataModule6->H_Tabel_ins;
+    ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where w_id=:w and i_type=:kind and month=:month "
+                               "and year=:year and i_night=:night and id_nom=:nom")
+                    .arg(column));
+    ins->setParams(cell);
+    if (ins->execute() > 0 || hours.isNull())
+        return;
+    ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, %1, i_night, id_nom) "
+                               "values(:kind, :w, :month, :year, :tim, :night, :nom)")
+                    .arg(column));
+    ins->setParams(cell);
+    ins->execute();
+}
+
+int SaveWorksRow(int id, const WorksRow &row)
+{
+    Transaction tx(&DataModule6->ADO_DB);
+    QList<WorksKey> keys{row.key};
+    QDate oldDay = row.day;
+    if (id != 0) {
+        DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue "
+                                                "where id=:id"),
+                                 {{QStringLiteral("id"), id}});
+        if (DataModule6->Control->isEmpty()) {
+            DataModule6->Control->close();
+            throw DbError(QStringLiteral("works row %1 no longer exists").arg(id), QStringLiteral("P0002"));
+        }
+        keys << keyOf(DataModule6->Control);
+        oldDay = DataModule6->Control->value(QStringLiteral("d_date")).toDate();
+        DataModule6->Control->close();
+    }
+    lockKeys(keys, row.day);
+    Binds binds = keyBinds(row.key);
+    binds << qMakePair(QStringLiteral("cnt"), QVariant(row.hours)) << qMakePair(QStringLiteral("price"), QVariant(row.price))
+          << qMakePair(QStringLiteral("holiday"), QVariant(row.holiday ? 1 : 0));
+    Command *cmd = DataModule6->SQL_exec;
+    if (id != 0) {
+        cmd->setSql(QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:w, cnt=:cnt, "
+                                   "price=:price, i_holiday=:holiday, i_night=:night where id=:id"));
+        binds << qMakePair(QStringLiteral("id"), QVariant(id));
+        cmd->setParams(binds);
+        cmd->execute();
+    } else {
+        binds << qMakePair(QStringLiteral("day"), QVariant(row.day)) << qMakePair(QStringLiteral("month"), QVariant(row.day.month()))
+              << qMakePair(QStringLiteral("year"), QVariant(row.day.year())) << qMakePair(QStringLiteral("shift"), QVariant(row.shift));
+        id = DataModule6->ControlValue(
+                 QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                                "price, i_holiday, i_night)VALUES(:nom, :kind, :w, :day, :month, :year, :shift, :cnt, "
+                                ":price, :holiday, :night) returning id"),
+                 QStringLiteral("id"), binds)
+                 .toInt();
+    }
+    SetWorksDayHours(row.key, row.day);
+    if (keys.size() > 1 && !(keys[1] == row.key))
+        SetWorksDayHours(keys[1], oldDay);
+    tx.commit();
+    return id;
+}
+
+void DeleteWorksRow(int id)
+{
+    Transaction tx(&DataModule6->ADO_DB);
+    DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where "
+                                            "id=:id"),
+                             {{QStringLiteral("id"), id}});
+    if (DataModule6->Control->isEmpty()) {
+        DataModule6->Control->close();
+        return; // another copy deleted it already
+    }
+    const WorksKey key = keyOf(DataModule6->Control);
+    const QDate day = DataModule6->Control->value(QStringLiteral("d_date")).toDate();
+    DataModule6->Control->close();
+    lockKeys({key}, day);
+    DataModule6->SQL_exec->setSql(QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
+    DataModule6->SQL_exec->setParams({{QStringLiteral("id"), id}});
+    DataModule6->SQL_exec->execute();
+    SetWorksDayHours(key, day);
+    tx.commit();
+}
+
+QString RebuildWorksSql()
+{
+    QStringList columns, days;
+    for (int d = 1; d <= 31; ++d) {
+        columns << QStringLiteral("d%1").arg(d);
+        days << QStringLiteral("sum(coalesce(cnt, 0)) filter (where extract(day from d_date) = %1)").arg(d);
+    }
+    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
+                          "select id_o, id_p, coalesce(i_night, 0), :m, :y, id_nom,\n%2\n"
+                          "from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2 and id_p is not null\n"
+                          "group by id_p, id_o, coalesce(i_night, 0), id_nom")
+        .arg(columns.join(QStringLiteral(", ")), days.join(QStringLiteral(",\n")));
+}
+
+void RebuildWorks(int month, int year, const Progress &progress)
+{
+    const MonthPeriod period = MonthBounds(month, year);
+    if (progress)
+        progress(0, period.days());
+    Transaction tx(&DataModule6->ADO_DB);
+    DataModule6->LockMonth(month, year, true);
+    Command *del = DataModule6->DelSmena;
+    del->setSql(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"));
+    del->setParams({{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
+    del->execute();
+    Command *ins = DataModule6->H_Tabel_ins;
+    ins->setSql(RebuildWorksSql());
+    ins->setParams({{QStringLiteral("m"), month},
+                    {QStringLiteral("y"), year},
+                    {QStringLiteral("d1"), period.first},
+                    {QStringLiteral("d2"), period.next}});
+    ins->execute();
+    tx.commit();
+    if (progress)
+        progress(period.days(), period.days());
+}
+
+void ComputeAveragePrices(int month, int year)
+{
+    const MonthPeriod period = MonthBounds(month, year);
+    Command *cmd = DataModule6->SQL_exec;
+    cmd->setSql(QStringLiteral(
+        "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
+        "then 0 else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 "
+        "else 2 end)))/sum(time),0)::numeric(10,2) end as price from accounts_dep.smena s where s.data<:d2 and "
+        "s.data>=:d1 and s.w_id=f.id_p),0) where i_mnth = :m and i_year = :y and id_o =7778"));
+    cmd->setParams({{QStringLiteral("d1"), period.first},
+                    {QStringLiteral("d2"), period.next},
+                    {QStringLiteral("m"), month},
+                    {QStringLiteral("y"), year}});
+    cmd->execute();
+}
