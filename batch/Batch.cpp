@@ -3,7 +3,10 @@
 #include "DbError.h"
 #include "ExcelLink.h"
 #include "Messages.h"
+#include "Dataset.h"
+#include "PieceSheet.h"
 #include "ShiftSheet.h"
+#include "Works.h"
 #include "Startup.h"
 #include "Unit15.h"
 #include "Unit6.h"
@@ -35,6 +38,7 @@ struct BatchCall {
     QString database;
     QString server;
     QString output;
+    QString mode;
     QStringList words;
     int month = 0;
     int year = 0;
@@ -45,10 +49,14 @@ BatchCall parse(const QStringList &args)
     BatchCall c;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (a == QLatin1String("-d") || a == QLatin1String("-s") || a == QLatin1String("-o")) {
+        if (a == QLatin1String("-d") || a == QLatin1String("-s") || a == QLatin1String("-o") ||
+            a == QLatin1String("--mode")) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
-            QString &target = a == QLatin1String("-d") ? c.database : a == QLatin1String("-s") ? c.server : c.output;
+            QString &target = a == QLatin1String("-d")   ? c.database
+                              : a == QLatin1String("-s") ? c.server
+                              : a == QLatin1String("-o") ? c.output
+                                                         : c.mode;
             target = args[++i];
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
@@ -98,6 +106,11 @@ QString BatchUsage()
         "  rebuild-shifts ГГГГ-ММ                    перестроить табель по сменам за месяц\n"
         "  print shift-sheet ГГГГ-ММ -o файл.pdf     табель по сменам за месяц в PDF\n"
         "  export shift-sheet ГГГГ-ММ -o файл.xlsx   табель по сменам за месяц в Excel\n"
+        "  rebuild-works ГГГГ-ММ                     перестроить табель хоз. работ и ср. сдельной\n"
+        "  average-price ГГГГ-ММ                     рассчитать цены ср. сдельной за месяц\n"
+        "  export piece-sheet --mode 9|14|15|17 ГГГГ-ММ -o файл.xlsx\n"
+        "                                            табель сделка (9), хоз. работ (14),\n"
+        "                                            ср. сдельная (15), общий (17) в Excel\n"
         "Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
 }
 
@@ -116,8 +129,17 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         name = c.words.join(QLatin1Char(' '));
         const QString verb = c.words[0];
         const bool sheet = c.words.size() == 3 && c.words[1] == QLatin1String("shift-sheet");
-        if (verb == QLatin1String("rebuild-shifts") && c.words.size() == 2) {
+        const bool pieceSheet = c.words.size() == 3 && c.words[1] == QLatin1String("piece-sheet");
+        const bool monthly = c.words.size() == 2 && (verb == QLatin1String("rebuild-shifts") ||
+                                                     verb == QLatin1String("rebuild-works") ||
+                                                     verb == QLatin1String("average-price"));
+        if (monthly) {
             readMonth(c, c.words[1]);
+        } else if (verb == QLatin1String("export") && pieceSheet) {
+            readMonth(c, c.words[2]);
+            if (!PieceSheet::isMode(c.mode.toInt()))
+                throw UsageError{QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")};
+            needOutput(c, QStringLiteral(".xlsx"));
         } else if (verb == QLatin1String("print") && sheet) {
             readMonth(c, c.words[2]);
             needOutput(c, QStringLiteral(".pdf"));
@@ -146,10 +168,33 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         return 1;
     }
     try {
-        if (c.words[0] == QLatin1String("rebuild-shifts")) {
+        const QString &verb = c.words[0];
+        if (verb == QLatin1String("rebuild-shifts")) {
             RebuildShifts(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
             out << "Табель по сменам за " << title << " перестроен." << Qt::endl;
-        } else if (c.words[0] == QLatin1String("print")) {
+        } else if (verb == QLatin1String("rebuild-works")) {
+            RebuildWorks(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
+            out << "Табель хоз. работ и ср. сдельной за " << title << " перестроен." << Qt::endl;
+        } else if (verb == QLatin1String("average-price")) {
+            ComputeAveragePrices(c.month, c.year);
+            out << "Цены ср. сдельной за " << title << " рассчитаны." << Qt::endl;
+        } else if (c.words[1] == QLatin1String("piece-sheet")) {
+            const int mode = c.mode.toInt();
+            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("sheet"));
+            rows.setSql(PieceSheet::sql(mode));
+            PieceSheet::setMonth(&rows, mode, c.month, c.year);
+            rows.open();
+            ExcelLink excel;
+            if (excel.ExcelOpen(QString()) == -1)
+                return 1;
+            PieceSheet::fillWorkbook(excel, &rows, mode, title, progressLine(err, terminal, QStringLiteral("Строки")));
+            if (!ExcelLink::save(excel.workbook(), c.output)) {
+                err << "Не удалось записать файл " << c.output << Qt::endl;
+                return 1;
+            }
+            out << PieceSheet::caption(mode).section(QStringLiteral(" ("), 0, 0) << " за " << title << ": строк " << rows.recordCount() << ", файл "
+                << c.output << Qt::endl;
+        } else if (verb == QLatin1String("print")) {
             TForm15 layout;
             int pages = 0;
             if (!layout.SavePdf(c.month, c.year, c.output, &pages)) {

@@ -80,6 +80,12 @@ void DataGrid::setColumnVisible(int column, bool visible)
     setColumnHidden(column, !visible);
 }
 
+void DataGrid::setColumnSpecWidth(int column, int width)
+{
+    model_->setColumnWidth(column, width);
+    setColumnWidth(column, width);
+}
+
 void DataGrid::setIndicator(bool on)
 {
     verticalHeader()->setVisible(on);

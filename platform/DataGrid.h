@@ -18,6 +18,8 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return model_->columns(); }
     void setColumnVisible(int column, bool visible);
+    // A column's width for good: it stays when the grid changes its dataset.
+    void setColumnSpecWidth(int column, int width);
 
     void setEditable(bool editable) { model_->setEditable(editable); }
     bool editable() const { return model_->editable(); }

@@ -97,6 +97,12 @@ void DatasetModel::setColumnVisible(int column, bool visible)
         columns_[column].visible = visible;
 }
 
+void DatasetModel::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && column < columns_.size())
+        columns_[column].width = width;
+}
+
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !dataset_ || !dataset_->active())

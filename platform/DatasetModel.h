@@ -44,6 +44,7 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return columns_; }
     void setColumnVisible(int column, bool visible);
+    void setColumnWidth(int column, int width);
     void setTitleColor(int column, const QColor &color);
 
     using Styler = std::function<void(int row, const GridColumn &column, CellStyle &style)>;

@@ -200,7 +200,7 @@ void TForm27::ComboBox1Change()
         hidden += kind == DayColumn::PastEnd ? 1 : 0;
     }
     // The grid keeps its overall width: the name column takes the hidden days' room.
-    DBGrid->setColumnWidth(0, PieceSheet::nameWidth(Tag) + kDayWidth * hidden);
+    DBGrid->setColumnSpecWidth(0, PieceSheet::nameWidth(Tag) + kDayWidth * hidden);
 }
 
 void TForm27::Button5Click()
