@@ -12,6 +12,8 @@
 #include "Unit132.h"
 #include "Unit15.h"
 #include "Unit19.h"
+#include "Unit25.h"
+#include "Format.h"
 #include "Unit22.h"
 #include "Unit4.h"
 #include "Unit23.h"
@@ -153,6 +155,25 @@ void showShiftSheet()
               });
 }
 
+// The works register of a day with works rows, its entry on the first row,
+// and the monthly sheet in its piece-rate and maintenance modes.
+void showWorks()
+{
+    const QDate day = scalar(QStringLiteral("select d_date from accounts_dep.fatigue where d_date > current_date - 40 "
+                                            "group by d_date order by count(*) desc limit 1"))
+                          .toDate();
+    Form1->DateT->setDate(day);
+    withModal([] { Form1->Button5->click(); },
+              [](QWidget *list) {
+                  save(list, QStringLiteral("22-works"));
+                  withModal([] { Form25->Button6->click(); }, [](QWidget *entry) { save(entry, QStringLiteral("23-works-entry")); });
+              });
+    SetToday(day);
+    withModal([] { Form1->N9->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("24-piece-sheet")); });
+    withModal([] { Form1->N20->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("25-maintenance-sheet")); });
+    SetToday(QDate());
+}
+
 void showRegister()
 {
     Form1->DateT->setDate(busyDay());
@@ -185,6 +206,7 @@ int main(int argc, char **argv)
             showReferenceLists();
             showEditor();
             showShiftSheet();
+            showWorks();
             Form1->close();
         });
         Form23->Edit1->setText(QStringLiteral("6352"));

@@ -24,7 +24,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -397,6 +399,41 @@ private slots:
         if (night)
             QCOMPARE(sheet.value({3, 2}).text, QStringLiteral("ноч."));
         QCOMPARE(sheet.contains({3, 31}), false); // 29 February does not exist in 2031
+    }
+
+    void batchCommands()
+    {
+        output(ivanov, QDate(2031, 3, 3), 1, 10, 20, 10); // 200 roubles in 10 hours
+        exec(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                            "price, i_holiday, i_night) values (:g, 7778, :i, '2031-03-05', 3, 2031, 1, 2, 1, 0, 0)"),
+             {{"g", groupA}, {"i", ivanov}});
+        const QString db = scalar(QStringLiteral("select current_database()")).toString();
+        const QStringList connect{QStringLiteral("-d"), db, QStringLiteral("-s"), TestDb::host()};
+        auto batch = [](const QStringList &args) {
+            QProcess p;
+            p.start(qEnvironmentVariable("TABEL_BATCH"), args);
+            p.waitForFinished(60000);
+            return qMakePair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+        };
+        auto run = batch(connect + QStringList{"average-price", "2031-03"});
+        QCOMPARE(run.first, 0);
+        QCOMPARE(run.second, QStringLiteral("Цены ср. сдельной за Март 2031 рассчитаны.\n"));
+        QCOMPARE(scalar(QStringLiteral("select price from accounts_dep.fatigue")).toDouble(), 20.0);
+        run = batch(connect + QStringList{"rebuild-works", "2031-03"});
+        QCOMPARE(run.first, 0);
+        QCOMPARE(cell({ivanov, 7778, 0, groupA}, QDate(2031, 3, 5)).toInt(), 2);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sheet.xlsx"));
+        run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "15", "2031-03", "-o", file});
+        QCOMPARE(run.first, 0);
+        const QJsonObject cells = readXlsx(file).begin()->toObject()[QStringLiteral("cells")].toObject();
+        QCOMPARE(cells[QStringLiteral("A3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(cells[QStringLiteral("B3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("дн."));
+        QCOMPARE(cells[QStringLiteral("G3")].toObject()[QStringLiteral("value")].toInt(), 2);
+        QCOMPARE(cells[QStringLiteral("AI3")].toObject()[QStringLiteral("value")].toDouble(), 40.0);
+        run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "12", "2031-03", "-o", file});
+        QCOMPARE(run.first, 2);
+        QVERIFY(run.second.startsWith(QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")));
     }
 };
 

@@ -164,11 +164,20 @@ void ComputeAveragePrices(int month, int year)
 {
     const MonthPeriod period = MonthBounds(month, year);
     Command *cmd = DataModule6->SQL_exec;
+    // Each worker's month is summed once per night and weekend mark that the
+    // month's rows carry, with the very terms of the per-row formula, and the
+    // rows take their price by a join instead of a lookup per row.
     cmd->setSql(QStringLiteral(
-        "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
-        "then 0 else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 "
-        "else 2 end)))/sum(time),0)::numeric(10,2) end as price from accounts_dep.smena s where s.data<:d2 and "
-        "s.data>=:d1 and s.w_id=f.id_p),0) where i_mnth = :m and i_year = :y and id_o =7778"));
+        "with rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
+        "and id_o = 7778),\n"
+        "marks as (select distinct i_night, i_holiday from rows),\n"
+        "earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
+        "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
+        "from accounts_dep.smena s, marks k where s.data<:d2 and s.data>=:d1 group by s.w_id, k.i_night, k.i_holiday)\n"
+        "UPDATE accounts_dep.fatigue f SET price=coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
+        "coalesce(e.money/e.hours,0)::numeric(10,2) end,0)\n"
+        "from rows r left join earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday\n"
+        "where f.id = r.id"));
     cmd->setParams({{QStringLiteral("d1"), period.first},
                     {QStringLiteral("d2"), period.next},
                     {QStringLiteral("m"), month},
