@@ -9,6 +9,8 @@
 #include "Unit24.h"
 #include "Unit25.h"
 #include "Unit27.h"
+#include "Unit30.h"
+#include "Unit31.h"
 #include "Unit22.h"
 #include "Unit2.h"
 #include "Unit26.h"
@@ -40,5 +42,7 @@ void CreateScreens()
     new TForm24(Form1);
     new TForm25(Form1);
     new TForm27(Form1);
+    new TForm30(Form1);
+    new TForm31(Form1);
     Form1->EnableBuiltScreens();
 }

@@ -51,6 +51,9 @@ public:
     void N20Click();
     void N18Click();
     void N17Click();
+    void N23Click();
+    void N22Click();
+    void N19Click();
     void N21Click();
 
 protected:

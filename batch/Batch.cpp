@@ -4,6 +4,7 @@
 #include "ExcelLink.h"
 #include "Messages.h"
 #include "Dataset.h"
+#include "Payroll.h"
 #include "PieceSheet.h"
 #include "ShiftSheet.h"
 #include "Works.h"
@@ -39,6 +40,7 @@ struct BatchCall {
     QString server;
     QString output;
     QString mode;
+    QString kind;
     QStringList words;
     int month = 0;
     int year = 0;
@@ -49,15 +51,12 @@ BatchCall parse(const QStringList &args)
     BatchCall c;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (a == QLatin1String("-d") || a == QLatin1String("-s") || a == QLatin1String("-o") ||
-            a == QLatin1String("--mode")) {
+        static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind"};
+        if (valued.contains(a)) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
-            QString &target = a == QLatin1String("-d")   ? c.database
-                              : a == QLatin1String("-s") ? c.server
-                              : a == QLatin1String("-o") ? c.output
-                                                         : c.mode;
-            target = args[++i];
+            QString *targets[] = {&c.database, &c.server, &c.output, &c.mode, &c.kind};
+            *targets[valued.indexOf(a)] = args[++i];
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
         } else {
@@ -111,6 +110,9 @@ QString BatchUsage()
         "  export piece-sheet --mode 9|14|15|17 ГГГГ-ММ -o файл.xlsx\n"
         "                                            табель сделка (9), хоз. работ (14),\n"
         "                                            ср. сдельная (15), общий (17) в Excel\n"
+        "  export payroll ГГГГ-ММ -o файл.xlsx       общий табель ЗП в Excel\n"
+        "  export group-sheet --kind 7777|7778 ГГГГ-ММ -o файл.xlsx\n"
+        "                                            табель по ном. группам в Excel\n"
         "Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
 }
 
@@ -130,11 +132,21 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         const QString verb = c.words[0];
         const bool sheet = c.words.size() == 3 && c.words[1] == QLatin1String("shift-sheet");
         const bool pieceSheet = c.words.size() == 3 && c.words[1] == QLatin1String("piece-sheet");
+        const bool payroll = c.words.size() == 3 && c.words[1] == QLatin1String("payroll");
+        const bool groupSheet = c.words.size() == 3 && c.words[1] == QLatin1String("group-sheet");
         const bool monthly = c.words.size() == 2 && (verb == QLatin1String("rebuild-shifts") ||
                                                      verb == QLatin1String("rebuild-works") ||
                                                      verb == QLatin1String("average-price"));
         if (monthly) {
             readMonth(c, c.words[1]);
+        } else if (verb == QLatin1String("export") && payroll) {
+            readMonth(c, c.words[2]);
+            needOutput(c, QStringLiteral(".xlsx"));
+        } else if (verb == QLatin1String("export") && groupSheet) {
+            readMonth(c, c.words[2]);
+            if (c.kind != QLatin1String("7777") && c.kind != QLatin1String("7778"))
+                throw UsageError{QStringLiteral("Укажите вид работ: --kind 7777 или 7778.")};
+            needOutput(c, QStringLiteral(".xlsx"));
         } else if (verb == QLatin1String("export") && pieceSheet) {
             readMonth(c, c.words[2]);
             if (!PieceSheet::isMode(c.mode.toInt()))
@@ -178,22 +190,36 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         } else if (verb == QLatin1String("average-price")) {
             ComputeAveragePrices(c.month, c.year);
             out << "Цены ср. сдельной за " << title << " рассчитаны." << Qt::endl;
-        } else if (c.words[1] == QLatin1String("piece-sheet")) {
+        } else if (verb == QLatin1String("export") && c.words[1] != QLatin1String("shift-sheet")) {
+            const QString sheet = c.words[1];
             const int mode = c.mode.toInt();
+            const int kind = c.kind.toInt();
             Dataset rows(&DataModule6->ADO_DB, QStringLiteral("sheet"));
-            rows.setSql(PieceSheet::sql(mode));
-            PieceSheet::setMonth(&rows, mode, c.month, c.year);
+            rows.setSql(sheet == QLatin1String("payroll") ? Payroll::sql()
+                        : sheet == QLatin1String("group-sheet") ? GroupSheet::sql(kind)
+                                                                : PieceSheet::sql(mode));
+            if (sheet == QLatin1String("payroll"))
+                Payroll::setMonth(&rows, c.month, c.year);
+            else if (sheet == QLatin1String("group-sheet"))
+                GroupSheet::setMonth(&rows, c.month, c.year);
+            else
+                PieceSheet::setMonth(&rows, mode, c.month, c.year);
             rows.open();
             ExcelLink excel;
             if (excel.ExcelOpen(QString()) == -1)
                 return 1;
-            PieceSheet::fillWorkbook(excel, &rows, mode, title, progressLine(err, terminal, QStringLiteral("Строки")));
+            const Progress progress = progressLine(err, terminal, QStringLiteral("Строки"));
+            if (sheet == QLatin1String("payroll"))
+                Payroll::fillWorkbook(excel, &rows, title, progress);
+            else if (sheet == QLatin1String("group-sheet"))
+                GroupSheet::fillWorkbook(excel, &rows, kind, title, progress);
+            else
+                PieceSheet::fillWorkbook(excel, &rows, mode, title, progress);
             if (!ExcelLink::save(excel.workbook(), c.output)) {
                 err << "Не удалось записать файл " << c.output << Qt::endl;
                 return 1;
             }
-            out << PieceSheet::caption(mode).section(QStringLiteral(" ("), 0, 0) << " за " << title << ": строк " << rows.recordCount() << ", файл "
-                << c.output << Qt::endl;
+            out << "Выгружено за " << title << ": строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
         } else if (verb == QLatin1String("print")) {
             TForm15 layout;
             int pages = 0;

@@ -185,6 +185,17 @@ QJsonObject readXlsx(const QString &file)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+QJsonObject xlsxCells(const QString &file)
+{
+    const QJsonObject book = readXlsx(file);
+    return book.isEmpty() ? QJsonObject() : book.begin()->toObject().value(QStringLiteral("cells")).toObject();
+}
+
+QJsonValue xlsxValue(const QJsonObject &cells, const QString &cell)
+{
+    return cells.value(cell).toObject().value(QStringLiteral("value"));
+}
+
 void addPriceFactorRows()
 {
     QTest::addColumn<bool>("dayOff");

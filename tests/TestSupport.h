@@ -67,6 +67,9 @@ private:
 // An .xlsx file read back: per sheet, its cells (value, bold, number format)
 // and column widths, as tests/read_xlsx.py prints them.
 QJsonObject readXlsx(const QString &file);
+// The cells of a workbook's first sheet, and one cell's value ("B3").
+QJsonObject xlsxCells(const QString &file);
+QJsonValue xlsxValue(const QJsonObject &cells, const QString &cell);
 
 // The day-off x shift table of operation prices: columns dayOff, shift, and the
 // prices of norms 10 and 50 ("price", "paintPrice").

@@ -301,10 +301,10 @@ private slots:
                       QCOMPARE(Form19->Button2->text(), QStringLiteral("Excel (1 из 1)"));
                   });
         QVERIFY(messages->entries.isEmpty());
-        const QJsonObject cells = readXlsx(Form19->Excel.fileName()).begin()->toObject()[QStringLiteral("cells")].toObject();
-        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Март 2031"));
-        QCOMPARE(cells[QStringLiteral("A3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Антонов А.А."));
-        QCOMPARE(cells[QStringLiteral("C3")].toObject()[QStringLiteral("value")].toInt(), 8);
+        const QJsonObject cells = xlsxCells(Form19->Excel.fileName());
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Март 2031"));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Антонов А.А."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("C3")).toInt(), 8);
     }
 
     // ---------------------------------------------------------------- print
@@ -381,8 +381,8 @@ private slots:
         const QString xlsx = dir.filePath(QStringLiteral("month.xlsx"));
         run = runBatch(connect + QStringList{"export", "shift-sheet", "2031-03", "-o", xlsx});
         QCOMPARE(run.code, 0);
-        const QJsonObject cells = readXlsx(xlsx).begin()->toObject()[QStringLiteral("cells")].toObject();
-        auto value = [&](const char *cell) { return cells[QString::fromLatin1(cell)].toObject()[QStringLiteral("value")]; };
+        const QJsonObject cells = xlsxCells(xlsx);
+        auto value = [&](const char *cell) { return xlsxValue(cells, QString::fromLatin1(cell)); };
         QCOMPARE(value("A1").toString(), QStringLiteral("Март 2031"));
         QCOMPARE(value("A2").toString(), QStringLiteral("Фамилия И.О."));
         QCOMPARE(value("B2").toInt(), 1);

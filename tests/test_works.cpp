@@ -355,14 +355,14 @@ private slots:
                       QCOMPARE(Form27->Button2->text(), QStringLiteral("Excel (1 из 1)"));
                   });
         SetToday(QDate());
-        const QJsonObject cells = readXlsx(Form27->LastWorkbook).begin()->toObject()[QStringLiteral("cells")].toObject();
+        const QJsonObject cells = xlsxCells(Form27->LastWorkbook);
         auto has = [&](const char *c) { return cells.contains(QString::fromLatin1(c)); };
-        QCOMPARE(cells[QStringLiteral("A1")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Апрель 2031"));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Апрель 2031"));
         QVERIFY(has("AG2"));       // day 31 in the heading of a 30-day month
         QVERIFY(!has("AG3"));      // with nothing under it
         QVERIFY(!has("B3"));       // mode 9: no day/night mark
         QVERIFY(has("AJ2"));       // "Час (р.)"
-        QCOMPARE(cells[QStringLiteral("AI3")].toObject()[QStringLiteral("value")].toDouble(), 250.0);
+        QCOMPARE(xlsxValue(cells, QStringLiteral("AI3")).toDouble(), 250.0);
         QVERIFY(messages->entries.isEmpty());
     }
 
@@ -426,11 +426,11 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("sheet.xlsx"));
         run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "15", "2031-03", "-o", file});
         QCOMPARE(run.first, 0);
-        const QJsonObject cells = readXlsx(file).begin()->toObject()[QStringLiteral("cells")].toObject();
-        QCOMPARE(cells[QStringLiteral("A3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Иванов И.И."));
-        QCOMPARE(cells[QStringLiteral("B3")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("дн."));
-        QCOMPARE(cells[QStringLiteral("G3")].toObject()[QStringLiteral("value")].toInt(), 2);
-        QCOMPARE(cells[QStringLiteral("AI3")].toObject()[QStringLiteral("value")].toDouble(), 40.0);
+        const QJsonObject cells = xlsxCells(file);
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("дн."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("G3")).toInt(), 2);
+        QCOMPARE(xlsxValue(cells, QStringLiteral("AI3")).toDouble(), 40.0);
         run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "12", "2031-03", "-o", file});
         QCOMPARE(run.first, 2);
         QVERIFY(run.second.startsWith(QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")));

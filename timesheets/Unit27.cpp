@@ -52,7 +52,7 @@ QString money(const QVariant &v)
 }
 } // namespace
 
-TForm27::TForm27(QWidget *parent) : TForm(parent, QStringLiteral("Form27"))
+TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form27"))
 {
     Form27 = this;
     Connection *db = &DataModule6->ADO_DB;
@@ -71,9 +71,6 @@ TForm27::TForm27(QWidget *parent) : TForm(parent, QStringLiteral("Form27"))
             style.foreground = QColor(255, 0, 0);
     });
 
-    ComboBox1 = make<QComboBox>(this, "ComboBox1");
-    ComboBox1->addItems(MonthNames());
-    cb_year = make<QComboBox>(this, "cb_year");
     DBText4 = make<QLabel>(this, "DBText4");
     DBText3 = make<QLabel>(this, "DBText3");
     DBText2 = make<QLabel>(this, "DBText2");
@@ -91,17 +88,12 @@ TForm27::TForm27(QWidget *parent) : TForm(parent, QStringLiteral("Form27"))
         t.second->setMinimumWidth(90);
         panel5->addWidget(t.second);
     }
-    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Excel"));
-    Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
     Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Перестроить"));
+    Button3->setAutoDefault(false);
     PB = make<QProgressBar>(this, "PB");
     PB->setMinimum(1);
     PB->setVisible(false);
-    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Выход"));
-    setCancelButton(Button1);
     auto *panel2 = new QHBoxLayout;
-    for (QPushButton *b : {Button2, Button5, Button3, Button1})
-        b->setAutoDefault(false);
     panel2->addWidget(Button2);
     panel2->addWidget(Button5);
     panel2->addWidget(Button3);
@@ -114,39 +106,9 @@ TForm27::TForm27(QWidget *parent) : TForm(parent, QStringLiteral("Form27"))
     layout->addLayout(panel2);
     resize(1200, 617); // the day columns take 22 px here
 
-    handle(ComboBox1, &QComboBox::activated, this, &TForm27::ComboBox1Change);
-    handle(cb_year, &QComboBox::activated, this, &TForm27::ComboBox1Change);
     handle(Button3, &QPushButton::clicked, this, &TForm27::Button3Click);
     handle(Button5, &QPushButton::clicked, this, &TForm27::Button5Click);
     handle(Button2, &QPushButton::clicked, this, &TForm27::Button2Click);
-    handle(Button1, &QPushButton::clicked, this, [this] { ModalClose(2); });
-}
-
-int TForm27::Month() const
-{
-    return ComboBox1->currentIndex() + 1;
-}
-
-int TForm27::Year() const
-{
-    return cb_year->currentText().toInt();
-}
-
-void TForm27::fillYears(int wanted)
-{
-    // The years with time-sheet rows, and always the wanted one, so the box never shows nothing.
-    QStringList years;
-    Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
-    q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
-    q_year.open();
-    for (q_year.first(); !q_year.eof(); q_year.next())
-        years << q_year.text(QStringLiteral("year"));
-    if (!years.contains(QString::number(wanted)))
-        years << QString::number(wanted);
-    std::sort(years.begin(), years.end());
-    cb_year->clear();
-    cb_year->addItems(years);
-    cb_year->setCurrentText(QString::number(wanted));
 }
 
 void TForm27::OpenMode(int mode)
@@ -156,9 +118,7 @@ void TForm27::OpenMode(int mode)
     CurTabel = mode == 14 ? H_Tabel7777 : mode == 15 ? H_Tabel7778 : mode == 17 ? H_Tabel_all : H_Tabel0;
     DBGrid->setColumnVisible(kNightColumn, PieceSheet::showsNight(mode));
     DBGrid->setColumnVisible(kPerHourColumn, PieceSheet::showsPerHour(mode));
-    const QDate today = Today();
-    ComboBox1->setCurrentIndex(today.month() - 1);
-    fillYears(today.year());
+    ShowMonthOf(Today());
     runHandler([this] { ComboBox1Change(); });
     ShowModal();
     CurTabel->close();
@@ -167,11 +127,6 @@ void TForm27::OpenMode(int mode)
 void TForm27::FormActivate()
 {
     DBGrid->setDataset(CurTabel);
-}
-
-void TForm27::FormClose()
-{
-    Button2->setText(QStringLiteral("Excel"));
 }
 
 void TForm27::showTotals()
@@ -237,10 +192,8 @@ void TForm27::Button2Click()
     if (excel.ExcelOpen(QString()) == -1)
         return;
     excel.ExcelSetVisible(false);
-    PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()), [this](int done, int total) {
-        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()),
+                             [this](int done, int total) { ExportProgress(done, total); });
     excel.ExcelSetVisible(true);
     LastWorkbook = excel.fileName();
     CurTabel->setRecNo(at);

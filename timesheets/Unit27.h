@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Form.h"
+#include "MonthSheetForm.h"
 
 class DataGrid;
 class Dataset;
@@ -12,23 +12,18 @@ class QProgressBar;
 // a line per worker (and day/night mark for works) with the day hours, the
 // month's hours and money and the money per hour, the month's four totals,
 // the rebuild of the works-based rows and the export.
-class TForm27 : public TForm {
+class TForm27 : public TMonthSheetForm {
     Q_OBJECT
 public:
     explicit TForm27(QWidget *parent);
 
     DataGrid *DBGrid;
-    QComboBox *ComboBox1;
-    QComboBox *cb_year;
     QLabel *DBText4;
     QLabel *DBText3;
     QLabel *DBText2;
     QLabel *DBText1;
-    QPushButton *Button2;
-    QPushButton *Button5;
     QPushButton *Button3;
     QProgressBar *PB;
-    QPushButton *Button1;
 
     Dataset *H_Tabel0;
     Dataset *H_Tabel7777;
@@ -46,15 +41,11 @@ public:
     void Button5Click();
     void Button2Click();
 
-    int Month() const;
-    int Year() const;
-
 protected:
     void FormActivate() override;
-    void FormClose() override;
+    void MonthChanged() override { ComboBox1Change(); }
 
 private:
-    void fillYears(int wanted);
     void showTotals();
 };
 

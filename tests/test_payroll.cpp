@@ -1,0 +1,197 @@
+// The payroll sheet and the works sheet by nomenclature groups: their month
+// queries, the grouping grid's footers and the exports' totals.
+#include "Dataset.h"
+#include "ExcelLink.h"
+#include "Format.h"
+#include "GroupGrid.h"
+#include "Payroll.h"
+#include "ScreenFixture.h"
+#include "TestSupport.h"
+#include "Unit30.h"
+#include "Unit31.h"
+#include "Unit6.h"
+#include "Works.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+
+class TestPayroll : public QObject {
+    Q_OBJECT
+    MessageRecorder *messages = nullptr;
+    int ivanov = 0, namesake = 0, petrov = 0, groupA = 0, groupB = 0, productA = 0, oper = 0;
+
+    int idOf(const QString &sql, const Binds &binds = {}) { return scalar(sql, binds).toInt(); }
+    void output(int worker, const QDate &day, double money)
+    {
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                            "time, vvod, ok) values (:w, :i, :o, :c, 1, 0, :d, 1, 0, 8, :d, 'no')"),
+             {{"w", worker}, {"i", productA}, {"o", oper}, {"c", money}, {"d", day}});
+    }
+    void works(int worker, int group, const QDate &day, int hours, double price, int kind = 7777, int night = 0)
+    {
+        WorksRow row;
+        row.key = {worker, kind, night, group};
+        row.day = day;
+        row.hours = hours;
+        row.price = price;
+        SaveWorksRow(0, row);
+    }
+    QList<QVariantList> payroll(int month, int year)
+    {
+        Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
+        q.setSql(Payroll::sql());
+        Payroll::setMonth(&q, month, year);
+        q.open();
+        QList<QVariantList> out;
+        for (q.first(); !q.eof(); q.next())
+            out << QVariantList{q.text(QStringLiteral("s_nom")), q.text(QStringLiteral("fio")), q.number(QStringLiteral("sum_all")),
+                                q.number(QStringLiteral("sum_all_12"))};
+        return out;
+    }
+    static QString cellText(const ExcelLink &excel, int row, int column)
+    {
+        return excel.workbook().sheets[0].cells.value({row, column}).text;
+    }
+
+private slots:
+    void initTestCase() { messages = ScreenFixture::start(); }
+    void init()
+    {
+        ScreenFixture::open(QStringLiteral("tabel_bare"));
+        messages->clear();
+        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Иванов И.И.'), ('Иванов И.И.'), "
+                            "('Петров П.П.')"));
+        ivanov = idOf(QStringLiteral("select min(id) from accounts_dep.person where fio = 'Иванов И.И.'"));
+        namesake = idOf(QStringLiteral("select max(id) from accounts_dep.person where fio = 'Иванов И.И.'"));
+        petrov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Петров П.П.'"));
+        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Верстаки', 2, 0), "
+                            "('Сейфы', 2, 0)"));
+        groupA = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Верстаки'"));
+        groupB = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Сейфы'"));
+        productA = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) values ('ВМ-1', "
+                                       ":g) returning id"),
+                        {{"g", groupA}});
+        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка')"));
+        oper = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
+                                   "accounts_dep.vid_oper where vid = 'Сварка' returning id"),
+                    {{"p", productA}});
+    }
+    void cleanup() { ScreenFixture::close(); }
+
+    void payrollCountsEveryRouble_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::newRow("March") << 3 << 2031;
+        QTest::newRow("December") << 12 << 2031;
+    }
+    void payrollCountsEveryRouble()
+    {
+        QFETCH(int, month);
+        QFETCH(int, year);
+        const QDate day(year, month, 10);
+        output(ivanov, day, 120);           // 120.00 stored, 100.00 without the coefficient
+        works(ivanov, groupA, day, 1, 120); // equal works money the same day: both count
+        output(namesake, day, 60);          // a namesake: a line of his own
+        works(petrov, groupB, day, 2, 30);  // a group with works money only
+        output(petrov, day.addMonths(1).addDays(-day.day() + 1), 500); // the next month's first day
+        output(petrov, QDate(year, month, 1).addDays(-1), 700);        // the month before
+        QCOMPARE(payroll(month, year), (QList<QVariantList>{{"Верстаки", "Иванов И.И.", 240.0, 200.0},
+                                                            {"Верстаки", "Иванов И.И.", 60.0, 50.0},
+                                                            {"Сейфы", "Петров П.П.", 60.0, 50.0}}));
+    }
+
+    void payrollScreenFootersAndExport()
+    {
+        const QDate day(2031, 3, 10);
+        output(ivanov, day, 120);
+        output(petrov, day, 30.5);
+        works(petrov, groupB, day, 2, 30);
+        SetToday(day);
+        withModal([] { Form1->N23->trigger(); },
+                  [&](QWidget *screen) {
+                      QCOMPARE(screen->windowTitle(), QStringLiteral("Общий табель ЗП (30)"));
+                      GroupingModel *g = Form30->DBGridEh1->grouping();
+                      // Верстаки: group, two lines, footer; Сейфы: group, one line, footer.
+                      QCOMPARE(g->rowCount(), 7);
+                      QCOMPARE(g->data(g->index(0, 1)).toString(), QStringLiteral("Верстаки"));
+                      QCOMPARE(g->data(g->index(3, 1)).toString(), QStringLiteral("ИТОГО:"));
+                      QCOMPARE(g->data(g->index(3, 2)).toString(), QStringLiteral("150,50"));
+                      QCOMPARE(g->data(g->index(3, 3)).toString(), QStringLiteral("125,42"));
+                      QCOMPARE(g->data(g->index(6, 2)).toString(), QStringLiteral("60,00"));
+                      QVERIFY(g->data(g->index(3, 1), Qt::FontRole).value<QFont>().bold());
+                      QTest::mouseClick(Form30->Button2, Qt::LeftButton);
+                  });
+        SetToday(QDate());
+        const QJsonObject cells = xlsxCells(Form30->LastWorkbook);
+        auto value = [&](const char *c) { return xlsxValue(cells, QString::fromLatin1(c)); };
+        QCOMPARE(value("A1").toString(), QStringLiteral("Март 2031"));
+        QCOMPARE(value("A3").toString(), QStringLiteral("Верстаки"));
+        QCOMPARE(value("B4").toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(value("B6").toString(), QStringLiteral("ИТОГО:"));
+        QCOMPARE(value("C6").toDouble(), 150.5);
+        QCOMPARE(value("D6").toDouble(), 125.42);
+        QCOMPARE(value("A7").toString(), QStringLiteral("Сейфы"));
+        QCOMPARE(value("C9").toDouble(), 60.0);
+        QCOMPARE(value("A10").toString(), QStringLiteral("ИТОГО:"));
+        QCOMPARE(value("C10").toDouble(), 210.5);
+        QCOMPARE(value("D10").toDouble(), 175.42);
+    }
+
+    void emptyMonthExportsTheTotalsWithZero()
+    {
+        Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
+        q.setSql(Payroll::sql());
+        Payroll::setMonth(&q, 5, 2031);
+        q.open();
+        ExcelLink excel;
+        excel.ExcelOpen(QString());
+        Payroll::fillWorkbook(excel, &q, QStringLiteral("Май 2031"));
+        QCOMPARE((QStringList{cellText(excel, 4, 2), cellText(excel, 4, 3), cellText(excel, 4, 4)}),
+                 (QStringList{"ИТОГО:", "0", "0"}));
+        QCOMPARE((QStringList{cellText(excel, 5, 1), cellText(excel, 5, 3), cellText(excel, 5, 4)}),
+                 (QStringList{"ИТОГО:", "0", "0"}));
+        QCOMPARE(excel.workbook().sheets[0].cells.size(), 11);
+    }
+
+    void groupSheetLinesAndTotals()
+    {
+        // Night works in one group and day works in another: two lines under their groups;
+        // day works in both groups: the same money per hour on both lines.
+        works(ivanov, groupA, QDate(2031, 3, 3), 2, 150, 7777, 1);
+        works(ivanov, groupB, QDate(2031, 3, 4), 4, 150, 7777, 0);
+        works(petrov, groupA, QDate(2031, 3, 3), 2, 150, 7777, 0);
+        works(petrov, groupB, QDate(2031, 3, 5), 2, 300, 7777, 0);
+        SetToday(QDate(2031, 3, 20));
+        withModal([] { Form1->N22->trigger(); },
+                  [&](QWidget *screen) {
+                      QCOMPARE(screen->windowTitle(), QStringLiteral("Табель по ном. гр. хоз. работы (31)"));
+                      GroupingModel *g = Form31->DBGridEh1->grouping();
+                      QStringList lines;
+                      for (int r = 0; r < g->rowCount(); ++r)
+                          lines << QStringList{g->data(g->index(r, 1)).toString(), g->data(g->index(r, 2)).toString(),
+                                               g->data(g->index(r, 34)).toString(), g->data(g->index(r, 36)).toString()}
+                                       .join(QLatin1Char('|'));
+                      QCOMPARE(lines, (QStringList{"Верстаки|||", "Иванов И.И.|ноч.|300,00|150,00",
+                                                   "Петров П.П.|дн.|300,00|225,00", "ИТОГО:||600,00|",
+                                                   "Сейфы|||", "Иванов И.И.|дн.|600,00|150,00",
+                                                   "Петров П.П.|дн.|600,00|225,00", "ИТОГО:||1200,00|"}));
+                      QTest::mouseClick(Form31->Button2, Qt::LeftButton);
+                  });
+        SetToday(QDate());
+        const QJsonObject cells = xlsxCells(Form31->LastWorkbook);
+        auto value = [&](const char *c) { return xlsxValue(cells, QString::fromLatin1(c)); };
+        QCOMPARE(value("A2").toString(), QStringLiteral("ХОЗ. РАБОТЫ"));
+        QCOMPARE(value("A3").toString(), QStringLiteral("Верстаки"));
+        QCOMPARE(value("B6").toString(), QStringLiteral("ИТОГО:"));
+        QCOMPARE(value("AJ6").toDouble(), 600.0); // the group's total equals its footer
+        QCOMPARE(value("AJ10").toDouble(), 1200.0);
+        QCOMPARE(value("A11").toString(), QStringLiteral("ИТОГО:"));
+        QCOMPARE(value("AJ11").toDouble(), 1800.0);
+        QCOMPARE(value("F4").toInt(), 2); // Иванов's night hours on the 3rd
+    }
+};
+
+TABEL_TEST_MAIN(TestPayroll)
+#include "test_payroll.moc"

@@ -1,0 +1,65 @@
+#include "MonthSheetForm.h"
+
+#include "Dataset.h"
+#include "Handler.h"
+#include "ShiftSheet.h"
+#include "Unit6.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QPushButton>
+
+TMonthSheetForm::TMonthSheetForm(QWidget *parent, const QString &name) : TForm(parent, name)
+{
+    ComboBox1 = make<QComboBox>(this, "ComboBox1");
+    ComboBox1->addItems(MonthNames());
+    cb_year = make<QComboBox>(this, "cb_year");
+    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Excel"));
+    Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
+    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Выход"));
+    setCancelButton(Button1);
+    for (QPushButton *b : {Button2, Button5, Button1})
+        b->setAutoDefault(false);
+    handle(ComboBox1, &QComboBox::activated, this, [this] { MonthChanged(); });
+    handle(cb_year, &QComboBox::activated, this, [this] { MonthChanged(); });
+    handle(Button1, &QPushButton::clicked, this, [this] { ModalClose(2); });
+}
+
+int TMonthSheetForm::Month() const
+{
+    return ComboBox1->currentIndex() + 1;
+}
+
+int TMonthSheetForm::Year() const
+{
+    return cb_year->currentText().toInt();
+}
+
+void TMonthSheetForm::ShowMonthOf(const QDate &day)
+{
+    QStringList years;
+    Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
+    q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
+    q_year.open();
+    for (q_year.first(); !q_year.eof(); q_year.next())
+        years << q_year.text(QStringLiteral("year"));
+    if (!years.contains(QString::number(day.year())))
+        years << QString::number(day.year());
+    std::sort(years.begin(), years.end());
+    cb_year->clear();
+    cb_year->addItems(years);
+    cb_year->setCurrentText(QString::number(day.year()));
+    ComboBox1->setCurrentIndex(day.month() - 1);
+}
+
+void TMonthSheetForm::ExportProgress(int done, int total)
+{
+    Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMonthSheetForm::FormClose()
+{
+    Button2->setText(QStringLiteral("Excel"));
+}

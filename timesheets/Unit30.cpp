@@ -1,0 +1,77 @@
+#include "Unit30.h"
+
+#include "Dataset.h"
+#include "ExcelLink.h"
+#include "Format.h"
+#include "GroupGrid.h"
+#include "Handler.h"
+#include "Payroll.h"
+#include "Unit6.h"
+#include "WaitCursor.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QComboBox>
+#include <QVBoxLayout>
+
+TForm30 *Form30 = nullptr;
+
+TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form30"))
+{
+    Form30 = this;
+    setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
+    H_Tabel = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"), this);
+    H_Tabel->setSql(Payroll::sql());
+    model_.setDataset(H_Tabel);
+    model_.setColumns({{QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 50, {}, false},
+                       {QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 438},
+                       {QStringLiteral("sum_all"), QStringLiteral("Сумма"), 150, {}, true, QColor(), QStringLiteral("#0.00")},
+                       {QStringLiteral("sum_all_12"), QStringLiteral("Сумма без РК"), 150, {}, true, QColor(),
+                        QStringLiteral("#0.00")}});
+    DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
+    DBGridEh1->setSource(&model_, QStringLiteral("id_nom"), QStringLiteral("s_nom"), {2, 3}, 1);
+    auto *panel = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
+                       static_cast<QWidget *>(cb_year)})
+        panel->addWidget(w);
+    panel->addStretch();
+    panel->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(panel);
+    fixSize(830, 546);
+
+    handle(Button2, &QPushButton::clicked, this, &TForm30::Button2Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm30::ComboBox1Change);
+}
+
+void TForm30::Open()
+{
+    ShowMonthOf(Today());
+    runHandler([this] { ComboBox1Change(); });
+    ShowModal();
+    H_Tabel->close();
+}
+
+void TForm30::ComboBox1Change()
+{
+    WaitCursor wait;
+    H_Tabel->close();
+    Payroll::setMonth(H_Tabel, Month(), Year());
+    H_Tabel->open();
+}
+
+void TForm30::Button2Click()
+{
+    WaitCursor wait;
+    const int at = H_Tabel->recNo();
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return;
+    excel.ExcelSetVisible(false);
+    Payroll::fillWorkbook(excel, H_Tabel, MonthTitle(Month(), Year()),
+                          [this](int done, int total) { ExportProgress(done, total); });
+    excel.ExcelSetVisible(true);
+    LastWorkbook = excel.fileName();
+    H_Tabel->setRecNo(at);
+}

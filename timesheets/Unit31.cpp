@@ -1,0 +1,110 @@
+#include "Unit31.h"
+
+#include "Dataset.h"
+#include "ExcelLink.h"
+#include "Format.h"
+#include "GroupGrid.h"
+#include "Handler.h"
+#include "Payroll.h"
+#include "Unit6.h"
+#include "WaitCursor.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm31 *Form31 = nullptr;
+
+namespace {
+const int kFirstDayColumn = 3;
+const int kMoneyColumn = 34;
+} // namespace
+
+TForm31::TForm31(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form31"))
+{
+    Form31 = this;
+    setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
+    H_Tabel_7777 = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel_7777"), this);
+    H_Tabel_7777->setSql(GroupSheet::sql(7777));
+    H_Tabel_7778 = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel_7778"), this);
+    H_Tabel_7778->setSql(GroupSheet::sql(7778));
+    QList<GridColumn> cols{{QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 50, {}, false},
+                           {QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 200},
+                           {QStringLiteral("s_night"), QStringLiteral("!"), 50}};
+    for (int d = 1; d <= 31; ++d)
+        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 22, Qt::AlignCenter};
+    cols << GridColumn{QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 66, {}, true, QColor(), QStringLiteral("#0.00")}
+         << GridColumn{QStringLiteral("i_time"), QStringLiteral("Итого (ч.)"), 66}
+         << GridColumn{QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 66, {}, true, QColor(),
+                       QStringLiteral("#0.00")};
+    model_.setColumns(cols);
+    model_.setStyler([this](int, const GridColumn &col, CellStyle &style) {
+        const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
+        if (day >= 1 && DayColumnOf(day, Month(), Year()) == DayColumn::Weekend)
+            style.foreground = QColor(255, 0, 0);
+    });
+    DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
+    auto *panel = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
+                       static_cast<QWidget *>(cb_year)})
+        panel->addWidget(w);
+    panel->addStretch();
+    panel->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(panel);
+    resize(1200, 768); // the day columns take 22 px here
+
+    handle(Button2, &QPushButton::clicked, this, &TForm31::Button2Click);
+    handle(Button5, &QPushButton::clicked, this, &TForm31::Button5Click);
+}
+
+void TForm31::OpenMode(int kind)
+{
+    Tag = kind;
+    setWindowTitle(GroupSheet::caption(kind));
+    CurTabel = kind == 7777 ? H_Tabel_7777 : H_Tabel_7778;
+    model_.setDataset(CurTabel);
+    DBGridEh1->setSource(&model_, QStringLiteral("id_nom"), QStringLiteral("s_nom"), {kMoneyColumn}, 1);
+    ShowMonthOf(Today());
+    runHandler([this] { ComboBox1Change(); });
+    ShowModal();
+    CurTabel->close();
+}
+
+void TForm31::ComboBox1Change()
+{
+    WaitCursor wait;
+    CurTabel->close();
+    GroupSheet::setMonth(CurTabel, Month(), Year());
+    CurTabel->open();
+    for (int d = 1; d <= 31; ++d) {
+        const DayColumn kind = DayColumnOf(d, Month(), Year());
+        model_.setTitleColor(kFirstDayColumn + d - 1, kind == DayColumn::Weekend ? QColor(255, 0, 0)
+                                                      : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
+                                                                                   : QColor());
+    }
+}
+
+void TForm31::Button5Click()
+{
+    WaitCursor wait;
+    CurTabel->close();
+    CurTabel->open();
+}
+
+void TForm31::Button2Click()
+{
+    WaitCursor wait;
+    const int at = CurTabel->recNo();
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return;
+    excel.ExcelSetVisible(false);
+    GroupSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()),
+                             [this](int done, int total) { ExportProgress(done, total); });
+    excel.ExcelSetVisible(true);
+    LastWorkbook = excel.fileName();
+    CurTabel->setRecNo(at);
+}
