@@ -10,6 +10,9 @@
 #include "Unit25.h"
 #include "Unit27.h"
 #include "Unit30.h"
+#include "Layouts.h"
+#include "Unit18.h"
+#include "Unit23.h"
 #include "Unit31.h"
 #include "Unit22.h"
 #include "Unit2.h"
@@ -43,6 +46,13 @@ void CreateScreens()
     new TForm25(Form1);
     new TForm27(Form1);
     new TForm30(Form1);
+    new TForm16(Form1);
+    new TForm17(Form1);
+    new TForm20(Form1);
+    new TForm21(Form1);
+    new TForm18(Form1);
+    if (Form23)
+        Form23->ReportsScreen = Form18;
     new TForm31(Form1);
     Form1->EnableBuiltScreens();
 }

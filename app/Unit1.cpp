@@ -5,6 +5,7 @@
 #include "Unit25.h"
 #include "Unit27.h"
 #include "Unit30.h"
+#include "Unit18.h"
 #include "Unit31.h"
 
 #include "Application.h"
@@ -122,7 +123,7 @@ void TForm1::BuildMenu()
         {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click},
         {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click},
         {N9, &TForm1::N9Click}, {N20, &TForm1::N20Click}, {N18, &TForm1::N18Click}, {N17, &TForm1::N17Click},
-        {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}};
+        {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}, {N10, &TForm1::N10Click}};
     for (const auto &h : handlers)
         handle(h.first, &QAction::triggered, this, h.second);
 
@@ -133,7 +134,7 @@ void TForm1::BuildMenu()
 
 void TForm1::EnableBuiltScreens()
 {
-    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21, N9, N20, N18, N17, N23, N22, N19})
+    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21, N9, N20, N18, N17, N23, N22, N19, N10})
         a->setEnabled(true);
     handle(Button5, &QPushButton::clicked, this, [this] { Form25->Open(DateT->date()); });
     Button5->setEnabled(true);
@@ -205,6 +206,11 @@ void TForm1::N22Click()
 void TForm1::N19Click()
 {
     Form31->OpenMode(7778);
+}
+
+void TForm1::N10Click()
+{
+    Form18->Open(Today());
 }
 
 void TForm1::N21Click()

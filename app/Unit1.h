@@ -54,6 +54,7 @@ public:
     void N23Click();
     void N22Click();
     void N19Click();
+    void N10Click();
     void N21Click();
 
 protected:

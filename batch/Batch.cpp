@@ -4,12 +4,14 @@
 #include "ExcelLink.h"
 #include "Messages.h"
 #include "Dataset.h"
+#include "Layouts.h"
 #include "Payroll.h"
 #include "PieceSheet.h"
 #include "ShiftSheet.h"
 #include "Works.h"
 #include "Startup.h"
 #include "Unit15.h"
+#include "Unit18.h"
 #include "Unit6.h"
 
 #include <QRegularExpression>
@@ -41,6 +43,11 @@ struct BatchCall {
     QString output;
     QString mode;
     QString kind;
+    QString from;
+    QString to;
+    QDate fromDate;
+    QDate toDate;
+    int productKind = 0;
     QStringList words;
     int month = 0;
     int year = 0;
@@ -51,11 +58,11 @@ BatchCall parse(const QStringList &args)
     BatchCall c;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind"};
+        static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind", "--from", "--to"};
         if (valued.contains(a)) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
-            QString *targets[] = {&c.database, &c.server, &c.output, &c.mode, &c.kind};
+            QString *targets[] = {&c.database, &c.server, &c.output, &c.mode, &c.kind, &c.from, &c.to};
             *targets[valued.indexOf(a)] = args[++i];
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
@@ -75,6 +82,20 @@ void readMonth(BatchCall &c, const QString &text)
         throw UsageError{QStringLiteral("Неверный месяц «%1»: нужен ГГГГ-ММ, например 2026-03.").arg(text)};
     c.year = m.captured(1).toInt();
     c.month = month;
+}
+
+// The report period: --from and --to as ГГГГ-ММ-ДД, the end excluded; and the product kind.
+void readPeriod(BatchCall &c)
+{
+    c.fromDate = QDate::fromString(c.from, Qt::ISODate);
+    c.toDate = QDate::fromString(c.to, Qt::ISODate);
+    if (!c.fromDate.isValid() || !c.toDate.isValid())
+        throw UsageError{QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).")};
+    static const QStringList kinds{"all", "finished", "blanks"};
+    const QString kind = c.kind.isEmpty() ? QStringLiteral("all") : c.kind;
+    if (!kinds.contains(kind))
+        throw UsageError{QStringLiteral("Вид продукции: --kind all, finished или blanks.")};
+    c.productKind = kinds.indexOf(kind);
 }
 
 void needOutput(const BatchCall &c, const QString &suffix)
@@ -113,6 +134,10 @@ QString BatchUsage()
         "  export payroll ГГГГ-ММ -o файл.xlsx       общий табель ЗП в Excel\n"
         "  export group-sheet --kind 7777|7778 ГГГГ-ММ -o файл.xlsx\n"
         "                                            табель по ном. группам в Excel\n"
+        "  report workers|products|workers-detail|products-detail --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД\n"
+        "         [--kind all|finished|blanks] -o файл.pdf   сводный отчет за период в PDF\n"
+        "  export products-report --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--kind ...] -o файл.xlsx\n"
+        "                                            отчет по продукции в Excel\n"
         "Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
 }
 
@@ -139,6 +164,13 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
                                                      verb == QLatin1String("average-price"));
         if (monthly) {
             readMonth(c, c.words[1]);
+        } else if (verb == QLatin1String("report") && c.words.size() == 2 && !ReportTitleText(c.words[1]).isEmpty() &&
+                   QStringList{"workers", "products", "workers-detail", "products-detail"}.contains(c.words[1])) {
+            readPeriod(c);
+            needOutput(c, QStringLiteral(".pdf"));
+        } else if (verb == QLatin1String("export") && c.words.size() == 2 && c.words[1] == QLatin1String("products-report")) {
+            readPeriod(c);
+            needOutput(c, QStringLiteral(".xlsx"));
         } else if (verb == QLatin1String("export") && payroll) {
             readMonth(c, c.words[2]);
             needOutput(c, QStringLiteral(".xlsx"));
@@ -169,7 +201,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
     Messages::setSink(std::make_unique<ErrorOutputSink>(err));
     auto module = std::make_unique<TDataModule6>();
     DataModule6 = module.get();
-    const QString title = MonthTitle(c.month, c.year);
+    const QString title = c.month ? MonthTitle(c.month, c.year) : QString();
     try {
         DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(
             c.database.isEmpty() ? QStringLiteral("prodbase") : c.database,
@@ -181,7 +213,36 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
     }
     try {
         const QString &verb = c.words[0];
-        if (verb == QLatin1String("rebuild-shifts")) {
+        if (verb == QLatin1String("report")) {
+            TForm16 workers(nullptr);
+            TForm17 products(nullptr);
+            TForm20 workersDetail(nullptr);
+            TForm21 productsDetail(nullptr);
+            TReportLayout *layout = ReportLayout(c.words[1]);
+            layout->SetPeriod(c.fromDate, c.toDate, c.productKind, ReportTitleText(c.words[1]));
+            int pages = 0;
+            if (!layout->SavePdf(c.output, &pages)) {
+                err << "Не удалось записать файл " << c.output << Qt::endl;
+                return 1;
+            }
+            out << layout->QRLabel1.trimmed() << ": страниц " << pages << ", файл " << c.output << Qt::endl;
+        } else if (verb == QLatin1String("export") && c.words[1] == QLatin1String("products-report")) {
+            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("XLS_Rep"));
+            rows.setSql(ProductsExportSql());
+            rows.setParams({{QStringLiteral("data1"), c.fromDate}, {QStringLiteral("data2"), c.toDate}});
+            rows.setFilter(Dataset::equals(QStringLiteral("naimen"), c.productKind == 1 ? 0 : 1));
+            rows.setFiltered(c.productKind != 0);
+            rows.open();
+            ExcelLink excel;
+            if (excel.ExcelOpen(QString()) == -1)
+                return 1;
+            FillProductsWorkbook(excel, &rows, progressLine(err, terminal, QStringLiteral("Строки")));
+            if (!ExcelLink::save(excel.workbook(), c.output)) {
+                err << "Не удалось записать файл " << c.output << Qt::endl;
+                return 1;
+            }
+            out << "Выгружено строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
+        } else if (verb == QLatin1String("rebuild-shifts")) {
             RebuildShifts(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
             out << "Табель по сменам за " << title << " перестроен." << Qt::endl;
         } else if (verb == QLatin1String("rebuild-works")) {

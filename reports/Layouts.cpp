@@ -1,0 +1,486 @@
+#include "Layouts.h"
+
+#include "Dataset.h"
+#include "ExcelLink.h"
+#include "Format.h"
+#include "Pricing.h"
+#include "Unit6.h"
+
+TForm16 *Form16 = nullptr;
+TForm17 *Form17 = nullptr;
+TForm20 *Form20 = nullptr;
+TForm21 *Form21 = nullptr;
+
+namespace {
+const QColor kTitleBackground(0xF4, 0xF4, 0xF4);
+const QColor kGroupBackground(0xE0, 0xE0, 0xE0);
+const QColor kShaded(0xEF, 0xEF, 0xEF);
+const QColor kFooterBackground(0xDC, 0xDC, 0xDC);
+const Qt::Alignment L = Qt::AlignLeft;
+const Qt::Alignment C = Qt::AlignHCenter;
+
+QFont font(double points, bool bold)
+{
+    QFont f;
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// Cells are written as the layouts give them: position and width in mm, alignment, content.
+struct Cells {
+    QFont font;
+    double lineHeight = 0; // a band of several lines
+    int line = 1;
+    QColor background;     // shaded cells
+    bool reset = false;    // sums reset after printing
+    QList<ReportCell> out;
+
+    Cells &at(int l)
+    {
+        line = l;
+        return *this;
+    }
+    ReportCell &add(ReportCell c, const QString &mask = QString())
+    {
+        c.font = font;
+        c.mask = mask;
+        c.background = background;
+        if (lineHeight > 0) {
+            c.top = (line - 1) * lineHeight;
+            c.height = lineHeight;
+        }
+        out << c;
+        return out.last();
+    }
+    Cells &label(double left, const QString &text, double width = 0)
+    {
+        add(ReportCell::text(left, width > 0 ? width : 30, text, L));
+        return *this;
+    }
+    Cells &field(double left, double width, const QString &name, Qt::Alignment a, const QString &mask = QString())
+    {
+        add(ReportCell::ofField(left, width, name, a), mask);
+        return *this;
+    }
+    Cells &expr(double left, double width, ReportValue value, Qt::Alignment a, const QString &mask = QString())
+    {
+        add(ReportCell::ofExpression(left, width, std::move(value), a), mask);
+        return *this;
+    }
+    // sum(term), or an expression over the cell's sums.
+    Cells &sums(double left, double width, QList<ReportTerm> terms, ReportValue value, const QString &mask = QString())
+    {
+        ReportCell &c = add(ReportCell::ofExpression(left, width, std::move(value), C), mask);
+        c.sums = std::move(terms);
+        c.resetAfterPrint = reset;
+        return *this;
+    }
+    Cells &sum(double left, double width, const QString &field, const QString &mask = QString())
+    {
+        return sums(left, width, {[field](const ReportContext &ctx) { return ctx.number(field); }},
+                    [](const ReportContext &ctx) { return ctx.sum(); }, mask);
+    }
+};
+
+ReportTerm term(const QString &field, double divisor = 1)
+{
+    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+}
+
+ReportValue value(const QString &field, double divisor = 1)
+{
+    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+}
+
+ReportValue kindText()
+{
+    return [](const ReportContext &ctx) { return ProductKindText(ctx.integer(QStringLiteral("naimen"))); };
+}
+
+ReportValue colourText()
+{
+    return [](const ReportContext &ctx) { return ColourPrintText(ctx.integer(QStringLiteral("color"))); };
+}
+
+ReportBand band(double height, const QList<ReportCell> &cells, const QColor &background = QColor(),
+                Qt::Edges frames = {})
+{
+    ReportBand b;
+    b.height = height;
+    b.cells = cells;
+    b.background = background;
+    b.frames = frames;
+    return b;
+}
+
+ReportGroup group(const QString &field, const ReportBand &header, const ReportBand &footer)
+{
+    ReportGroup g;
+    g.key = [field](const ReportContext &ctx) { return ctx.value(field); };
+    g.headers << header;
+    g.footers << footer;
+    return g;
+}
+} // namespace
+
+QString ColourPrintText(int colour)
+{
+    if (colour <= 0)
+        return QStringLiteral(" ");
+    return colour == 1 ? QStringLiteral(" (грунт)") : QStringLiteral(" (RAL: %1)").arg(colour);
+}
+
+QString ColourExportText(const QString &kind, int colour)
+{
+    if (colour == 1)
+        return kind + QStringLiteral(" (грунт)");
+    if (colour > 1)
+        return kind + QStringLiteral(" (цвет: %1)").arg(colour);
+    return kind;
+}
+
+QString ReportTitle(const QString &text, const QDate &from, const QDate &to)
+{
+    return text + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to);
+}
+
+QPair<QDate, QDate> PreviousMonth(const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    return {first.addMonths(-1), first};
+}
+
+TReportLayout::TReportLayout(QObject *parent, const QString &name, const QString &sql, int parameterPairs)
+    : QObject(parent), pairs_(parameterPairs)
+{
+    setObjectName(name);
+    Query = new Dataset(&DataModule6->ADO_DB, QStringLiteral("Query"), this);
+    Query->setSql(sql);
+    model_.setDataset(Query);
+    QuickRep1.orientation = QPageLayout::Portrait;
+    QuickRep1.margin = 10;
+    QuickRep1.pageFooter = band(5, {ReportCell::pageNumber(176, 12, Qt::AlignRight)});
+    QuickRep1.pageFooter.cells[0].font = font(9, false);
+}
+
+void TReportLayout::SetPeriod(const QDate &from, const QDate &to, int kind, const QString &titleText)
+{
+    Query->close();
+    for (int i = 1; i <= pairs_; ++i) {
+        Query->setParam(QStringLiteral("data%1").arg(2 * i - 1), from);
+        Query->setParam(QStringLiteral("data%1").arg(2 * i), to);
+    }
+    // The product kind keeps the rows the list filter kept; it is a client-side filter.
+    Query->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
+    Query->setFiltered(kind == 1 || kind == 2);
+    QRLabel1 = ReportTitle(titleText, from, to);
+}
+
+QList<ReportPage> TReportLayout::Prepare()
+{
+    Query->close();
+    Query->open();
+    return QuickRep1.prepare(&model_);
+}
+
+void TReportLayout::Preview(QWidget *parent)
+{
+    const QList<ReportPage> pages = Prepare();
+    QuickRep1.preview(pages, parent, QRLabel1.trimmed(), true);
+    Query->close();
+}
+
+bool TReportLayout::SavePdf(const QString &path, int *pages)
+{
+    const QList<ReportPage> laidOut = Prepare();
+    Query->close();
+    if (pages)
+        *pages = laidOut.size();
+    return QuickRep1.writePdf(laidOut, path, QRLabel1.trimmed());
+}
+
+namespace {
+// The report header (title, and captions on some layouts), its 0.5 mm spacer and the report footer.
+ReportGroup reportGroup(TReportLayout *layout, double height, double titleWidth, double titlePoints,
+                        const QList<ReportCell> &captions, const ReportBand &footer)
+{
+    ReportCell title = ReportCell::ofExpression(0, titleWidth, [layout](const ReportContext &) { return layout->QRLabel1; });
+    title.font = font(titlePoints, true);
+    title.background = kTitleBackground;
+    title.growToText = true;
+    ReportGroup g;
+    g.headers << band(height, QList<ReportCell>{title} + captions, kTitleBackground) << band(0.5, {});
+    g.footers << footer;
+    return g;
+}
+
+QList<ReportCell> captionsAt(double points, const QList<QPair<double, QString>> &texts)
+{
+    Cells c;
+    c.font = font(points, true);
+    for (const auto &t : texts)
+        c.label(t.first, t.second);
+    return c.out;
+}
+} // namespace
+
+TForm16::TForm16(QObject *parent)
+    : TReportLayout(parent, QStringLiteral("Form16"),
+                    QStringList{
+                        "select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, ",
+                        "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,",
+                        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+                        "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),",
+                        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+                        "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),",
+                        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where "
+                        "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),",
+                        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+                        "f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),",
+                        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+                        "f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)",
+                        "from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,",
+                        "accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid",
+                        "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1",
+                        "group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color",
+                        "order by fio, izdel.nom"}
+                        .join(QLatin1Char('\n')),
+                    6)
+{
+    Form16 = this;
+    Cells detail;
+    detail.font = font(9, false);
+    detail.expr(0, 43, kindText(), L).field(44, 39, "vid", C).expr(85, 28, colourText(), L).field(118, 19, "kolvo", C)
+        .field(138, 24, "summa", C, "#0.000");
+    Cells nomFooter{font(9, true), 11.6 / 2};
+    nomFooter.reset = true;
+    nomFooter.at(1).label(39, "Хоз.р.:").expr(54, 19, value("f_sum7"), C).label(79, "Ср. сд.:")
+        .expr(93, 19, value("f_sum8"), C).sum(118, 19, "kolvo").sum(138, 24, "summa", "#0.000")
+        .sums(163, 24, {term("summa", 1.2)}, [](const ReportContext &c) { return c.sum(); }, "#0.000");
+    nomFooter.at(2).label(123, "Итого:")
+        .sums(138, 24, {term("summa")},
+              [](const ReportContext &c) { return c.sum() + c.number("f_sum7") + c.number("f_sum8"); }, "#0.000")
+        .sums(163, 24, {term("summa")},
+              [](const ReportContext &c) { return (c.sum() + c.number("f_sum7") + c.number("f_sum8")) / 1.2; }, "#0.000");
+    Cells fioFooter{font(9, true), 12.7 / 2};
+    fioFooter.reset = true;
+    fioFooter.background = kShaded;
+    fioFooter.at(1).sum(138, 24, "summa", "#0.00")
+        .sums(163, 24, {term("summa", 1.2)}, [](const ReportContext &c) { return c.sum(); }, "#0.00");
+    fioFooter.at(2)
+        .sums(138, 24, {term("summa")}, [](const ReportContext &c) { return c.sum() + c.number("f_sum78"); }, "#0.000")
+        .sums(163, 24, {term("summa")}, [](const ReportContext &c) { return (c.sum() + c.number("f_sum78")) / 1.2; },
+              "#0.000");
+    Cells total{font(11, true), 27.5 / 4};
+    total.background = kShaded;
+    total.at(1).sum(129, 28, "summa", "#0.00")
+        .sums(159, 28, {term("summa", 1.2)}, [](const ReportContext &c) { return c.sum(); }, "#0.00");
+    total.at(2).label(115, "Хоз.р.:").expr(129, 28, value("f_sum7_all"), C, "#0.00")
+        .expr(159, 28, value("f_sum7_all", 1.2), C, "#0.00");
+    total.at(3).label(115, "Ср.сд.:").expr(129, 28, value("f_sum8_all"), C, "#0.00")
+        .expr(159, 28, value("f_sum8_all", 1.2), C, "#0.00");
+    auto all = [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); };
+    total.at(4).label(115, "Итого:").sums(129, 28, {term("summa")}, all, "#0.00")
+        .sums(159, 28, {term("summa")}, [all](const ReportContext &c) { return all(c) / 1.2; }, "#0.00");
+
+    Cells fioHeader{font(10, true)};
+    fioHeader.field(0, 160, "fio", L).label(163, "Сумма без Р/К", 25);
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    QuickRep1.groups = {
+        reportGroup(this, 4.2, 17, 10, {}, band(27.5, total.out, kFooterBackground, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge)),
+        group("fio", band(6.6, fioHeader.out, kGroupBackground), band(12.7, fioFooter.out, QColor(), Qt::BottomEdge)),
+        group("nom", band(5.3, nomHeader.out), band(11.6, nomFooter.out)),
+    };
+    QuickRep1.detail = band(4.2, detail.out);
+}
+
+TForm17::TForm17(QObject *parent)
+    : TReportLayout(parent, QStringLiteral("Form17"),
+                    QStringList{"select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,",
+                                "izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass",
+                                "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+                                "izdel.id=smena.i_id and vid_oper.id=oper.vid",
+                                "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 ",
+                                "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"}
+                        .join(QLatin1Char('\n')),
+                    1)
+{
+    Form17 = this;
+    Cells detail{font(9, false)};
+    detail.expr(13, 40, kindText(), L).field(55, 36, "vid", C).expr(93, 39, colourText(), L).field(134, 19, "mass", C)
+        .field(163, 24, "kolvo", C);
+    Cells nomFooter{font(9, true)};
+    nomFooter.reset = true;
+    nomFooter.background = kShaded;
+    nomFooter.sum(134, 19, "mass").sum(163, 24, "kolvo");
+    Cells total{font(11, true)};
+    total.label(106, "Итого:");
+    total.background = kShaded;
+    total.sum(131, 24, "mass", "#0").sum(161, 28, "kolvo");
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    QuickRep1.groups = {
+        reportGroup(this, 7.7, 17, 10, captionsAt(10, {{136, "Коробки"}, {165, "Количество"}}),
+                    band(5.8, total.out, kFooterBackground, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge)),
+        group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
+    };
+    QuickRep1.detail = band(4.2, detail.out);
+}
+
+TForm20::TForm20(QObject *parent)
+    : TReportLayout(
+          parent, QStringLiteral("Form20"),
+          QStringList{
+              "select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,",
+              "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*",
+              "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as s_prize,",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+              "f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where "
+              "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+              "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where "
+              "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),",
+              "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where "
+              "f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),",
+              "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where "
+              "f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),",
+              "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where "
+              "f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),",
+              "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where "
+              "f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+              "f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),",
+              "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+              "f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)",
+              "from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper ",
+              "where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id ",
+              "and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id ",
+              "and smena.data<:data10 and smena.data>=:data9 ",
+              "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id ",
+              "order by fio, marka, vid_oper.vid, oper.naimen"}
+              .join(QLatin1Char('\n')),
+          11)
+{
+    Form20 = this;
+    Cells detail{font(8, false)};
+    detail.field(0, 41, "marka", L).field(43, 29, "vid", C).field(74, 16, "color", C).expr(91, 30, kindText(), L)
+        .field(127, 9, "sum_time", C).field(140, 9, "brk", C).field(151, 18, "kolvo", C).field(170, 20, "summa", C, "#0.00");
+    Cells footer{font(9, true), 59.3 / 9};
+    footer.reset = true;
+    footer.background = kShaded;
+    footer.at(1).sum(140, 9, "brk").sum(151, 18, "kolvo").sum(170, 20, "summa", "#0.00");
+    footer.background = QColor();
+    footer.at(2).label(115, "Часы").label(132, "Сумма с р/к (р.)").label(162, "Сумма без р/к (р.)");
+    const QList<QPair<QString, QStringList>> works{{"Хоз. раб. (дн.)", {"f_sum7h", "f_sum7"}},
+                                                   {"Хоз. раб. (нч.)", {"f_sum7h_n", "f_sum7_n"}},
+                                                   {"Ср. сд. (дн.)", {"f_sum8h", "f_sum8"}},
+                                                   {"Ср. сд. (нч.)", {"f_sum8h_n", "f_sum8_n"}}};
+    for (int i = 0; i < works.size(); ++i)
+        footer.at(3 + i).label(85, works[i].first).expr(108, 23, value(works[i].second[0]), C)
+            .expr(132, 23, value(works[i].second[1]), C).expr(164, 23, value(works[i].second[1], 1.2), C);
+    footer.at(7).label(85, "Сдел.").sum(108, 23, "sum_time", "#0.00").sum(132, 23, "summa", "#0.00")
+        .sums(164, 23, {term("summa")}, [](const ReportContext &c) { return c.sum() / 1.2; }, "#0.00");
+    auto hours = [](const ReportContext &c) {
+        return c.sum() + c.number("f_sum7h") + c.number("f_sum7h_n") + c.number("f_sum8h") + c.number("f_sum8h_n");
+    };
+    auto money = [](const ReportContext &c) {
+        return c.sum() + c.number("f_sum7") + c.number("f_sum7_n") + c.number("f_sum8") + c.number("f_sum8_n");
+    };
+    footer.at(8).label(85, "Итого:").sums(108, 23, {term("sum_time")}, hours, "#0.00")
+        .sums(132, 24, {term("summa")}, money, "#0.00")
+        .sums(164, 23, {term("summa")}, [money](const ReportContext &c) { return money(c) / 1.2; }, "#0.00");
+    // A worker without hours has no price per hour: 0.00.
+    auto perHour = [](const ReportContext &c) { return c.sum(1) == 0 ? 0.0 : c.sum(0) / c.sum(1); };
+    footer.at(9).label(85, "Цена ср. сд. за 1 ч.:")
+        .sums(132, 24, {term("summa"), term("sum_time")}, perHour, "#0.00")
+        .sums(164, 23, {term("summa"), term("sum_time")},
+              [perHour](const ReportContext &c) { return perHour(c) / 1.2; }, "#0.00");
+    Cells total{font(11, true), 29.6 / 4};
+    total.background = kShaded;
+    total.at(1).sum(132, 24, "kolvo").sum(157, 28, "summa", "#0.00");
+    total.at(2).label(113, "Хоз.р.:").expr(127, 28, value("f_sum7_all"), C, "#0.00")
+        .expr(157, 28, value("f_sum7_all", 1.2), C, "#0.00");
+    total.at(3).label(113, "Ср.сд.:").expr(127, 28, value("f_sum8_all"), C, "#0.00")
+        .expr(157, 28, value("f_sum8_all", 1.2), C, "#0.00");
+    auto all = [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); };
+    total.at(4).label(113, "Итого:").sums(127, 28, {term("summa")}, all, "#0.00")
+        .sums(157, 28, {term("summa")}, [all](const ReportContext &c) { return all(c) / 1.2; }, "#0.00");
+    Cells fioHeader{font(10, true)};
+    fioHeader.field(0, 120, "fio", L);
+    fioHeader.out << captionsAt(9, {{127, "Часы"}, {141, "Брак"}, {152, "Количество"}, {177, "Сумма"}});
+    QuickRep1.groups = {
+        reportGroup(this, 7.7, 17, 10, {},
+                    band(29.6, total.out, QColor(), Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge)),
+        group("fio", band(5.3, fioHeader.out, kGroupBackground), band(59.3, footer.out)),
+    };
+    QuickRep1.detail = band(4.2, detail.out);
+}
+
+TForm21::TForm21(QObject *parent)
+    : TReportLayout(parent, QStringLiteral("Form21"),
+                    QStringList{"select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,",
+                                "sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, ",
+                                "sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass ",
+                                "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where "
+                                "smena.o_id=oper.id and smena.i_id=izdel.id ",
+                                "and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and ",
+                                "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa ",
+                                "order by izdel.nom,marka, vid_oper.vid, oper.naimen"}
+                        .join(QLatin1Char('\n')),
+                    1)
+{
+    Form21 = this;
+    Cells detail{font(9, false)};
+    detail.field(1, 52, "marka", L).field(53, 28, "vid", L).field(81, 17, "color", C).expr(100, 27, kindText(), L)
+        .field(125, 7, "brk", C).field(134, 19, "mass", C).field(152, 17, "kolvo", C).field(170, 19, "summa", C, "#0.000");
+    Cells nomFooter{font(9, true)};
+    nomFooter.reset = true;
+    nomFooter.background = kShaded;
+    nomFooter.sum(124, 9, "brk").sum(133, 19, "mass", "#0.00").sum(152, 17, "kolvo").sum(170, 20, "summa", "#0.00");
+    Cells total{font(11, true)};
+    total.background = kShaded;
+    total.label(100, "Итого:", 20).sum(124, 9, "brk").sum(133, 19, "mass").sum(152, 17, "kolvo").sum(170, 19, "summa", "#0.00");
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    QuickRep1.groups = {
+        reportGroup(this, 7.7, 15, 9, captionsAt(10, {{124, "Брак"}, {135, "Коробки"}, {154, "Кол-во"}, {174, "Сумма"}}),
+                    band(6.6, total.out, kFooterBackground, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge)),
+        group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
+    };
+    QuickRep1.detail = band(4.2, detail.out);
+}
+
+QString ProductsExportSql()
+{
+    return QStringList{"select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,",
+                       "izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass ",
+                       "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+                       "izdel.id=smena.i_id and vid_oper.id=oper.vid",
+                       "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 ",
+                       "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"}
+        .join(QLatin1Char('\n'));
+}
+
+void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const std::function<void(int, int)> &progress)
+{
+    const int total = rows->recordCount();
+    if (progress)
+        progress(0, total);
+    const QStringList headings{"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"};
+    for (int c = 0; c < headings.size(); ++c)
+        excel.ExcelWriteCell(1, c + 1, 1, headings[c]);
+    int row = 2;
+    for (rows->first(); !rows->eof(); rows->next(), ++row) {
+        excel.ExcelWriteCell(1, 1, row, rows->text(QStringLiteral("nom")));
+        excel.ExcelWriteCell(1, 2, row, ColourExportText(rows->text(QStringLiteral("vid")), rows->intValue(QStringLiteral("color"))));
+        excel.ExcelWriteCell(1, 3, row, ProductKindText(rows->intValue(QStringLiteral("naimen"))));
+        excel.ExcelWriteCell(1, 4, row, FloatToStr(rows->number(QStringLiteral("mass"))));
+        excel.ExcelWriteCell(1, 5, row, QString::number(qint64(rows->number(QStringLiteral("kolvo")))));
+        if (progress)
+            progress(row - 1, total);
+    }
+}

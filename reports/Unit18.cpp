@@ -1,0 +1,146 @@
+#include "Unit18.h"
+
+#include "DatePicker.h"
+#include "Dataset.h"
+#include "Handler.h"
+#include "Layouts.h"
+#include "RadioGroup.h"
+#include "Unit6.h"
+#include "WaitCursor.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm18 *Form18 = nullptr;
+
+TReportLayout *ReportLayout(const QString &name)
+{
+    if (name == QLatin1String("workers"))
+        return Form16;
+    if (name == QLatin1String("products"))
+        return Form17;
+    if (name == QLatin1String("workers-detail"))
+        return Form20;
+    if (name == QLatin1String("products-detail"))
+        return Form21;
+    return nullptr;
+}
+
+QString ReportTitleText(const QString &name)
+{
+    if (name == QLatin1String("workers"))
+        return QStringLiteral("   Отчет по рабочим за период с ");
+    if (name == QLatin1String("products"))
+        return QStringLiteral("   Отчет по продукции за период с ");
+    if (name == QLatin1String("workers-detail"))
+        return QStringLiteral("   Детальный отчет по рабочим за период с ");
+    return QStringLiteral("   Детальный отчет по продукции за период с ");
+}
+
+TForm18::TForm18(QWidget *parent) : TForm(parent, QStringLiteral("Form18"))
+{
+    Form18 = this;
+    setWindowTitle(QStringLiteral("Отчеты (8)"));
+    RadioGroup1 = new RadioGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("Вид продукции"),
+                                 {QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
+    RadioGroup1->setItemIndex(0);
+    GroupBox1 = boldFrame(this, "GroupBox1", QStringLiteral("Период отбора"));
+    DTPicker1 = new DatePicker(GroupBox1, QStringLiteral("DTPicker1"));
+    DTPicker2 = new DatePicker(GroupBox1, QStringLiteral("DTPicker2"));
+    auto *period = new QHBoxLayout(GroupBox1);
+    auto *label1 = make<QLabel>(GroupBox1, "Label1", QStringLiteral("с"));
+    auto *label2 = make<QLabel>(GroupBox1, "Label2", QStringLiteral("по"));
+    period->addWidget(label1);
+    period->addWidget(DTPicker1);
+    period->addWidget(label2);
+    period->addWidget(DTPicker2);
+    plainContents(GroupBox1);
+    Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Отчет по рабочим"));
+    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Отчет по продукции"));
+    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Детальный отчет по рабочим"));
+    Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Детальный отчет по продукции"));
+    Button6 = make<QPushButton>(this, "Button6", QStringLiteral("Excel (0 из 0)"));
+    Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Выход"));
+    setCancelButton(Button5);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(RadioGroup1);
+    layout->addWidget(GroupBox1);
+    for (QPushButton *b : {Button4, Button2, Button1, Button3, Button6, Button5}) {
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+    }
+    setTabOrder(Button3, Button5);
+    setTabOrder(Button5, Button6);
+    fixSize();
+
+    XLS_Rep = new Dataset(&DataModule6->ADO_DB, QStringLiteral("XLS_Rep"), this);
+    XLS_Rep->setSql(ProductsExportSql());
+
+    handle(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);
+    handle(Button2, &QPushButton::clicked, this, &TForm18::Button2Click);
+    handle(Button3, &QPushButton::clicked, this, &TForm18::Button3Click);
+    handle(Button4, &QPushButton::clicked, this, &TForm18::Button4Click);
+    handle(Button6, &QPushButton::clicked, this, &TForm18::Button6Click);
+    handle(Button5, &QPushButton::clicked, this, [this] { ModalClose(2); });
+}
+
+void TForm18::Open(const QDate &today)
+{
+    const QPair<QDate, QDate> month = PreviousMonth(today);
+    DTPicker1->setDate(month.first);
+    DTPicker2->setDate(month.second);
+    ShowModal();
+}
+
+void TForm18::preview(TReportLayout *layout, const QString &title)
+{
+    WaitCursor wait;
+    layout->SetPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->itemIndex(), title);
+    layout->Preview(this);
+}
+
+void TForm18::Button4Click()
+{
+    preview(Form16, ReportTitleText(QStringLiteral("workers")));
+}
+
+void TForm18::Button2Click()
+{
+    preview(Form17, ReportTitleText(QStringLiteral("products")));
+}
+
+void TForm18::Button1Click()
+{
+    preview(Form20, ReportTitleText(QStringLiteral("workers-detail")));
+}
+
+void TForm18::Button3Click()
+{
+    preview(Form21, ReportTitleText(QStringLiteral("products-detail")));
+}
+
+void TForm18::Button6Click()
+{
+    WaitCursor wait;
+    XLS_Rep->close();
+    XLS_Rep->setParams({{QStringLiteral("data1"), DTPicker1->date()}, {QStringLiteral("data2"), DTPicker2->date()}});
+    const int kind = RadioGroup1->itemIndex();
+    XLS_Rep->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
+    XLS_Rep->setFiltered(kind == 1 || kind == 2);
+    XLS_Rep->open();
+    ExcelLink &excel = SharedExcelLink();
+    if (excel.ExcelOpen(QString()) == -1) {
+        XLS_Rep->close();
+        return;
+    }
+    FillProductsWorkbook(excel, XLS_Rep, [this](int done, int total) {
+        Button6->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    excel.ExcelSetVisible(true);
+    XLS_Rep->close();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ExcelLink.h"
+#include "Form.h"
+
+class DatePicker;
+class Dataset;
+class QGroupBox;
+class RadioGroup;
+class TReportLayout;
+
+// "Отчеты (8)": the period, the product kind, the four period reports and the
+// by-products export.
+class TForm18 : public TForm {
+    Q_OBJECT
+public:
+    explicit TForm18(QWidget *parent);
+
+    RadioGroup *RadioGroup1;
+    QGroupBox *GroupBox1;
+    DatePicker *DTPicker1;
+    DatePicker *DTPicker2;
+    QPushButton *Button4;
+    QPushButton *Button2;
+    QPushButton *Button1;
+    QPushButton *Button3;
+    QPushButton *Button6;
+    QPushButton *Button5;
+    Dataset *XLS_Rep;
+
+    // The menu's opening: the previous month of `today`.
+    void Open(const QDate &today);
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+
+private:
+    void preview(TReportLayout *layout, const QString &title);
+};
+
+extern TForm18 *Form18;
+
+// The four reports by name, as tabel-batch calls them: "workers", "products",
+// "workers-detail", "products-detail"; null for another name.
+TReportLayout *ReportLayout(const QString &name);
+QString ReportTitleText(const QString &name);
