@@ -13,6 +13,8 @@
 #include "Unit15.h"
 #include "Unit19.h"
 #include "Unit25.h"
+#include "Layouts.h"
+#include "Unit18.h"
 #include "Format.h"
 #include "Unit22.h"
 #include "Unit4.h"
@@ -171,7 +173,26 @@ void showWorks()
     SetToday(day);
     withModal([] { Form1->N9->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("24-piece-sheet")); });
     withModal([] { Form1->N20->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("25-maintenance-sheet")); });
+    withModal([] { Form1->N23->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("26-payroll")); });
+    withModal([] { Form1->N22->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("27-group-sheet")); });
     SetToday(QDate());
+}
+
+// The reports screen on the previous month, and each report of that month as a PDF.
+void showReports()
+{
+    withModal([] { Form1->N10->trigger(); },
+              [](QWidget *screen) {
+                  save(screen, QStringLiteral("28-reports"));
+                  for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"),
+                                              QStringLiteral("workers-detail"), QStringLiteral("products-detail")}) {
+                      TReportLayout *layout = ReportLayout(name);
+                      layout->SetPeriod(Form18->DTPicker1->date(), Form18->DTPicker2->date(), 0, ReportTitleText(name));
+                      const QString pdf = QDir(g_folder).filePath(QStringLiteral("report-%1.pdf").arg(name));
+                      if (layout->SavePdf(pdf))
+                          g_saved << pdf;
+                  }
+              });
 }
 
 void showRegister()
@@ -207,6 +228,7 @@ int main(int argc, char **argv)
             showEditor();
             showShiftSheet();
             showWorks();
+            showReports();
             Form1->close();
         });
         Form23->Edit1->setText(QStringLiteral("6352"));
