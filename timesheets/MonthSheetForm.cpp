@@ -1,6 +1,8 @@
 #include "MonthSheetForm.h"
 
 #include "Dataset.h"
+#include "ExcelLink.h"
+#include "WaitCursor.h"
 #include "Handler.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 TMonthSheetForm::TMonthSheetForm(QWidget *parent, const QString &name) : TForm(parent, name)
@@ -53,10 +57,34 @@ void TMonthSheetForm::ShowMonthOf(const QDate &day)
     ComboBox1->setCurrentIndex(day.month() - 1);
 }
 
-void TMonthSheetForm::ExportProgress(int done, int total)
+void TMonthSheetForm::ExportSheet(Dataset *rows, const std::function<void(ExcelLink &, const Progress &)> &fill)
 {
-    Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    WaitCursor wait;
+    const int at = rows->recNo();
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return;
+    excel.ExcelSetVisible(false);
+    fill(excel, [this](int done, int total) {
+        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    excel.ExcelSetVisible(true);
+    LastWorkbook = excel.fileName();
+    rows->setRecNo(at);
+}
+
+void TMonthSheetForm::SheetLayout(QWidget *grid)
+{
+    auto *panel = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
+                       static_cast<QWidget *>(cb_year)})
+        panel->addWidget(w);
+    panel->addStretch();
+    panel->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addLayout(panel);
 }
 
 void TMonthSheetForm::FormClose()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form.h"
+#include "ShiftSheet.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -18,6 +19,8 @@ public:
     QPushButton *Button2;
     QPushButton *Button5;
     QPushButton *Button1;
+    // The file the last export wrote.
+    QString LastWorkbook;
 
     int Month() const;
     int Year() const;
@@ -26,7 +29,11 @@ public:
 
 protected:
     virtual void MonthChanged() = 0;
-    // Shows the export's progress on "Excel" and lets the window repaint.
-    void ExportProgress(int done, int total);
+    // The plain layout: the grid above a row of "Excel", "Обновить", the month
+    // and year boxes, and "Выход" at the right.
+    void SheetLayout(QWidget *grid);
+    // The export: a fresh workbook filled by `fill` from `rows`, shown, and the
+    // rows back on their record; "Excel" shows the progress.
+    void ExportSheet(Dataset *rows, const std::function<void(ExcelLink &, const Progress &)> &fill);
     void FormClose() override;
 };

@@ -181,12 +181,9 @@ void setMonth(Dataset *query, int month, int year)
 void fillWorkbook(ExcelLink &excel, Dataset *rows, int kind, const QString &title, const Progress &progress)
 {
     // Columns: group headings 1, name 2, day/night 3, days 4..34, hours 35, money 36, per hour 37.
-    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
+    WriteMonthHeading(excel, title, 2, 4);
     excel.ExcelWriteCellFormatted(1, 1, 2, kind == 7777 ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"),
                                   true, true, true);
-    excel.ExcelWriteCellFormatted(1, 2, 2, QStringLiteral("Фамилия И.О."), true, true, true);
-    for (int d = 1; d <= 31; ++d)
-        excel.ExcelWriteCellFormatted(1, d + 3, 2, QString::number(d), false, true, true);
     excel.ExcelWriteCellFormatted(1, 35, 2, QStringLiteral("Итого (ч.)"), true, true, true);
     excel.ExcelWriteCellFormatted(1, 36, 2, QStringLiteral("Итого (р.)"), true, true, true);
     excel.ExcelWriteCellFormatted(1, 37, 2, QStringLiteral("Час (р.)"), true, true, true);

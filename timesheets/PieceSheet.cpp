@@ -144,10 +144,7 @@ void fillWorkbook(ExcelLink &excel, Dataset *rows, int mode, const QString &titl
     const int total = rows->recordCount();
     if (progress)
         progress(0, total);
-    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
-    excel.ExcelWriteCellFormatted(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
-    for (int d = 1; d <= 31; ++d)
-        excel.ExcelWriteCellFormatted(1, d + 2, 2, QString::number(d), false, true, true);
+    WriteMonthHeading(excel, title, 1, 3);
     excel.ExcelWriteCellFormatted(1, 35, 2, QStringLiteral("Итого (р.)"), true, true, true);
     excel.ExcelWriteCellFormatted(1, 34, 2, QStringLiteral("Итого (ч.)"), true, true, true);
     if (showsPerHour(mode))

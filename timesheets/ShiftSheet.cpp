@@ -61,21 +61,32 @@ DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QCol
     return look;
 }
 
+QString DayColumns()
+{
+    QStringList columns;
+    for (int d = 1; d <= 31; ++d)
+        columns << QStringLiteral("d%1").arg(d);
+    return columns.join(QStringLiteral(", "));
+}
+
+QString DaySums(const QString &value, const QString &dateColumn)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("sum(coalesce(%1, 0)) filter (where extract(day from %2) = %3)").arg(value, dateColumn).arg(d);
+    return days.join(QStringLiteral(",\n"));
+}
+
 QString RebuildShiftsSql()
 {
-    QStringList columns, days;
-    for (int d = 1; d <= 31; ++d) {
-        columns << QStringLiteral("d%1").arg(d);
-        days << QStringLiteral("sum(coalesce(time, 0)) filter (where extract(day from data) = %1)").arg(d);
-    }
     return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1)\n"
                           "select smena, w_id, :m, :y,\n%2\n"
                           "from accounts_dep.smena where data >= :d1 and data < :d2 and smena > 0 and w_id is not null\n"
                           "group by smena, w_id")
-        .arg(columns.join(QStringLiteral(", ")), days.join(QStringLiteral(",\n")));
+        .arg(DayColumns(), DaySums(QStringLiteral("time"), QStringLiteral("data")));
 }
 
-void RebuildShifts(int month, int year, const Progress &progress)
+void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress)
 {
     const MonthPeriod period = MonthBounds(month, year);
     if (progress)
@@ -83,11 +94,11 @@ void RebuildShifts(int month, int year, const Progress &progress)
     Transaction tx(&DataModule6->ADO_DB);
     DataModule6->LockMonth(month, year, true);
     Command *del = DataModule6->DelSmena;
-    del->setSql(QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"));
+    del->setSql(QStringLiteral("delete from accounts_dep.h_tabel where ") + rowsOfMonth);
     del->setParams({{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
     del->execute();
     Command *ins = DataModule6->H_Tabel_ins;
-    ins->setSql(RebuildShiftsSql());
+    ins->setSql(insertSql);
     ins->setParams({{QStringLiteral("m"), month},
                     {QStringLiteral("y"), year},
                     {QStringLiteral("d1"), period.first},
@@ -98,15 +109,25 @@ void RebuildShifts(int month, int year, const Progress &progress)
         progress(period.days(), period.days());
 }
 
+void RebuildShifts(int month, int year, const Progress &progress)
+{
+    RebuildMonthRows(month, year, QStringLiteral("smena>0 and month=:m and year=:y"), RebuildShiftsSql(), progress);
+}
+
+void WriteMonthHeading(ExcelLink &excel, const QString &title, int nameColumn, int firstDayColumn)
+{
+    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
+    excel.ExcelWriteCellFormatted(1, nameColumn, 2, QStringLiteral("Фамилия И.О."), true, true, true);
+    for (int d = 1; d <= 31; ++d)
+        excel.ExcelWriteCellFormatted(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
+}
+
 void FillShiftSheetWorkbook(ExcelLink &excel, Dataset *rows, const QString &title, const Progress &progress)
 {
     const int total = rows->recordCount();
     if (progress)
         progress(0, total);
-    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
-    excel.ExcelWriteCellFormatted(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
-    for (int d = 1; d <= 31; ++d)
-        excel.ExcelWriteCellFormatted(1, d + 1, 2, QString::number(d), false, true, true);
+    WriteMonthHeading(excel, title, 1, 2);
     excel.ExcelWriteCellFormatted(1, 33, 2, QStringLiteral("Итого"), true, true, true);
     int row = 3;
     for (rows->first(); !rows->eof(); rows->next(), ++row) {

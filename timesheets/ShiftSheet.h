@@ -56,6 +56,18 @@ void RebuildShifts(int month, int year, const Progress &progress = {});
 // The statement the rebuild inserts the month with (parameters m, y, d1, d2).
 QString RebuildShiftsSql();
 
+// What both month rebuilds do: in one transaction under the month's
+// exclusive lock, delete the month's rows that `rowsOfMonth` selects (with
+// parameters m and y) and insert them anew with `insertSql` (m, y, d1, d2).
+void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress);
+// "d1, ..., d31" and their 31 sums of `value` over the rows dated on each day
+// by `dateColumn` (rows without a value count 0).
+QString DayColumns();
+QString DaySums(const QString &value, const QString &dateColumn);
+
+// The heading of a month sheet's workbook: the title, "Фамилия И.О." and the day numbers 1..31.
+void WriteMonthHeading(ExcelLink &excel, const QString &title, int nameColumn, int firstDayColumn);
+
 // The shift sheet's workbook: title, heading, one line per worker with the
 // day sums and the total. `rows` is the print layout's query, open.
 void FillShiftSheetWorkbook(ExcelLink &excel, Dataset *rows, const QString &title, const Progress &progress = {});

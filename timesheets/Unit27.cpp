@@ -186,15 +186,5 @@ void TForm27::Button3Click()
 
 void TForm27::Button2Click()
 {
-    WaitCursor wait;
-    const int at = CurTabel->recNo();
-    ExcelLink excel;
-    if (excel.ExcelOpen(QString()) == -1)
-        return;
-    excel.ExcelSetVisible(false);
-    PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()),
-                             [this](int done, int total) { ExportProgress(done, total); });
-    excel.ExcelSetVisible(true);
-    LastWorkbook = excel.fileName();
-    CurTabel->setRecNo(at);
+    ExportSheet(CurTabel, [this](ExcelLink &excel, const Progress &progress) { PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()), progress); });
 }

@@ -30,8 +30,6 @@ public:
     Dataset *H_Tabel7778;
     Dataset *H_Tabel_all;
     Dataset *CurTabel = nullptr;
-    // The file the last export wrote.
-    QString LastWorkbook;
 
     // The menu's opening in a mode, on today's month.
     void OpenMode(int mode);

@@ -30,15 +30,7 @@ TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
                         QStringLiteral("#0.00")}});
     DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
     DBGridEh1->setSource(&model_, QStringLiteral("id_nom"), QStringLiteral("s_nom"), {2, 3}, 1);
-    auto *panel = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(cb_year)})
-        panel->addWidget(w);
-    panel->addStretch();
-    panel->addWidget(Button1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(panel);
+    SheetLayout(DBGridEh1);
     fixSize(830, 546);
 
     handle(Button2, &QPushButton::clicked, this, &TForm30::Button2Click);
@@ -63,15 +55,5 @@ void TForm30::ComboBox1Change()
 
 void TForm30::Button2Click()
 {
-    WaitCursor wait;
-    const int at = H_Tabel->recNo();
-    ExcelLink excel;
-    if (excel.ExcelOpen(QString()) == -1)
-        return;
-    excel.ExcelSetVisible(false);
-    Payroll::fillWorkbook(excel, H_Tabel, MonthTitle(Month(), Year()),
-                          [this](int done, int total) { ExportProgress(done, total); });
-    excel.ExcelSetVisible(true);
-    LastWorkbook = excel.fileName();
-    H_Tabel->setRecNo(at);
+    ExportSheet(H_Tabel, [this](ExcelLink &excel, const Progress &progress) { Payroll::fillWorkbook(excel, H_Tabel, MonthTitle(Month(), Year()), progress); });
 }

@@ -15,8 +15,6 @@ public:
 
     GroupGrid *DBGridEh1;
     Dataset *H_Tabel;
-    // The file the last export wrote.
-    QString LastWorkbook;
 
     // The menu's opening on today's month.
     void Open();

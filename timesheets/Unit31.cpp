@@ -45,15 +45,7 @@ TForm31::TForm31(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
             style.foreground = QColor(255, 0, 0);
     });
     DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
-    auto *panel = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(cb_year)})
-        panel->addWidget(w);
-    panel->addStretch();
-    panel->addWidget(Button1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(panel);
+    SheetLayout(DBGridEh1);
     resize(1200, 768); // the day columns take 22 px here
 
     handle(Button2, &QPushButton::clicked, this, &TForm31::Button2Click);
@@ -96,15 +88,5 @@ void TForm31::Button5Click()
 
 void TForm31::Button2Click()
 {
-    WaitCursor wait;
-    const int at = CurTabel->recNo();
-    ExcelLink excel;
-    if (excel.ExcelOpen(QString()) == -1)
-        return;
-    excel.ExcelSetVisible(false);
-    GroupSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()),
-                             [this](int done, int total) { ExportProgress(done, total); });
-    excel.ExcelSetVisible(true);
-    LastWorkbook = excel.fileName();
-    CurTabel->setRecNo(at);
+    ExportSheet(CurTabel, [this](ExcelLink &excel, const Progress &progress) { GroupSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()), progress); });
 }

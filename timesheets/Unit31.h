@@ -17,7 +17,6 @@ public:
     Dataset *H_Tabel_7777;
     Dataset *H_Tabel_7778;
     Dataset *CurTabel = nullptr;
-    QString LastWorkbook;
 
     // The menu's opening in a mode, on today's month.
     void OpenMode(int kind);

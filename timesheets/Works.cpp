@@ -125,39 +125,16 @@ void DeleteWorksRow(int id)
 
 QString RebuildWorksSql()
 {
-    QStringList columns, days;
-    for (int d = 1; d <= 31; ++d) {
-        columns << QStringLiteral("d%1").arg(d);
-        days << QStringLiteral("sum(coalesce(cnt, 0)) filter (where extract(day from d_date) = %1)").arg(d);
-    }
     return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
                           "select id_o, id_p, coalesce(i_night, 0), :m, :y, id_nom,\n%2\n"
                           "from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2 and id_p is not null\n"
                           "group by id_p, id_o, coalesce(i_night, 0), id_nom")
-        .arg(columns.join(QStringLiteral(", ")), days.join(QStringLiteral(",\n")));
+        .arg(DayColumns(), DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
 }
 
 void RebuildWorks(int month, int year, const Progress &progress)
 {
-    const MonthPeriod period = MonthBounds(month, year);
-    if (progress)
-        progress(0, period.days());
-    Transaction tx(&DataModule6->ADO_DB);
-    DataModule6->LockMonth(month, year, true);
-    Command *del = DataModule6->DelSmena;
-    del->setSql(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"));
-    del->setParams({{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
-    del->execute();
-    Command *ins = DataModule6->H_Tabel_ins;
-    ins->setSql(RebuildWorksSql());
-    ins->setParams({{QStringLiteral("m"), month},
-                    {QStringLiteral("y"), year},
-                    {QStringLiteral("d1"), period.first},
-                    {QStringLiteral("d2"), period.next}});
-    ins->execute();
-    tx.commit();
-    if (progress)
-        progress(period.days(), period.days());
+    RebuildMonthRows(month, year, QStringLiteral("smena=0 and month=:m and year=:y"), RebuildWorksSql(), progress);
 }
 
 void ComputeAveragePrices(int month, int year)
