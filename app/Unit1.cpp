@@ -162,10 +162,7 @@ void TForm1::N6Click()
 
 void TForm1::N8Click()
 {
-    Form26->PrepareReference();
-    Form26->item->reopen();
-    Form26->ShowModal();
-    Form26->item->close();
+    Form26->ShowAsReference();
 }
 
 void TForm1::N13Click()

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 bool IsReservedId(int id)
 {
@@ -15,18 +16,21 @@ bool IsReservedId(int id)
 }
 
 TListForm::TListForm(QWidget *parent, const QString &name, const QString &caption, Dataset *dataset,
-                     const QString &filterField, Match match, bool caretKeysToo)
-    : TForm(parent, name), dataset_(dataset), filterField_(filterField), match_(match)
+                     const QString &filterField, Match match, bool caretKeysToo, ListRoles roles)
+    : TForm(parent, name), dataset_(dataset), roles_(roles), filterField_(filterField), match_(match)
 {
     setWindowTitle(caption);
     DBGrid1 = new DataGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(dataset);
     Edit1 = make<QLineEdit>(this, "Edit1");
-    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Добавить"));
-    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Изменить"));
-    Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Удалить"));
+    Button1 = make<QPushButton>(this, "Button1");
+    Button2 = make<QPushButton>(this, "Button2");
+    Button3 = make<QPushButton>(this, "Button3");
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Выход"));
-    Button1->setDefault(true);
+    addButton()->setText(QStringLiteral("Добавить"));
+    changeButton()->setText(QStringLiteral("Изменить"));
+    deleteButton()->setText(QStringLiteral("Удалить"));
+    addButton()->setDefault(true);
     setCancelButton(Button4);
 
     new FilterBoxKeys(Edit1, dataset, caretKeysToo);
@@ -36,6 +40,32 @@ TListForm::TListForm(QWidget *parent, const QString &name, const QString &captio
     handle(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     handle(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     handle(Button4, &QPushButton::clicked, this, [this] { ModalClose(2); });
+}
+
+void TListForm::gridOverPanel(const QList<QWidget *> &left)
+{
+    QHBoxLayout *panel = buttonPanel(left);
+    panel->setContentsMargins(4, 4, 4, 4);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(panel);
+}
+
+QPushButton *TListForm::button(int number) const
+{
+    return number == 1 ? Button1 : number == 2 ? Button2 : Button3;
+}
+
+void TListForm::roleClick(int number)
+{
+    if (number == 1)
+        Button1Click();
+    else if (number == 2)
+        Button2Click();
+    else
+        Button3Click();
 }
 
 QHBoxLayout *TListForm::buttonPanel(const QList<QWidget *> &left)
@@ -52,10 +82,10 @@ void TListForm::PrepareReference()
 {
     Tag = 0;
     HandOver = nullptr;
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setDefault(true);
-    Button1->setVisible(true);
-    Button3->setVisible(true);
+    changeButton()->setText(QStringLiteral("Изменить"));
+    addButton()->setDefault(true);
+    addButton()->setVisible(true);
+    deleteButton()->setVisible(true);
     // A chooser's typed filter must not linger unseen over the reference screen.
     Edit1->setVisible(referenceFilter_ != ReferenceFilter::Hidden);
     if (referenceFilter_ != ReferenceFilter::Kept)
@@ -74,19 +104,19 @@ void TListForm::ShowAsReference()
 void TListForm::PrepareChooser(int tag, bool hideAdd)
 {
     Tag = tag;
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button2->setVisible(true);
-    Button2->setDefault(true);
-    Button3->setVisible(false);
+    changeButton()->setText(QStringLiteral("Выбрать"));
+    changeButton()->setVisible(true);
+    changeButton()->setDefault(true);
+    deleteButton()->setVisible(false);
     if (hideAdd)
-        Button1->setVisible(false);
+        addButton()->setVisible(false);
     Edit1->setVisible(true);
     Edit1->clear();
 }
 
 void TListForm::RestoreAfterChooser()
 {
-    Button2->setDefault(false);
+    changeButton()->setDefault(false);
     Edit1->setVisible(false);
 }
 

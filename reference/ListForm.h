@@ -17,6 +17,15 @@ class QLineEdit;
 // The ids of the rows the lists never change, hand over or delete.
 bool IsReservedId(int id);
 
+// Which of a list's Button1..Button3 adds, changes (or chooses) and deletes:
+// the buttons keep their names and handlers, the roles decide their captions
+// and what the openings show.
+struct ListRoles {
+    int add = 1;
+    int change = 2;
+    int remove = 3;
+};
+
 class TListForm : public TForm {
     Q_OBJECT
 public:
@@ -26,7 +35,7 @@ public:
     enum class ReferenceFilter { Kept, Cleared, Hidden };
 
     TListForm(QWidget *parent, const QString &name, const QString &caption, Dataset *dataset,
-              const QString &filterField, Match match, bool caretKeysToo);
+              const QString &filterField, Match match, bool caretKeysToo, ListRoles roles = ListRoles());
 
     DataGrid *DBGrid1;
     QLineEdit *Edit1;
@@ -44,7 +53,7 @@ public:
     void PrepareReference();
     // The menu's opening: the reference screen on the freshly read list.
     void ShowAsReference();
-    void PrepareChooser(int tag, bool hideAdd = true);
+    virtual void PrepareChooser(int tag, bool hideAdd = true);
     // What a chooser opener restores after the list has closed.
     virtual void RestoreAfterChooser();
     // The whole chooser opening: prepares the list for `tag`, opens its dataset
@@ -58,7 +67,7 @@ public:
     virtual void Button2Click() = 0;
     virtual void Button3Click() = 0;
     // A double click does what "Изменить"/"Выбрать" does.
-    virtual void DBGrid1DblClick() { Button2Click(); }
+    virtual void DBGrid1DblClick() { roleClick(roles_.change); }
 
 protected:
     void FormActivate() override;
@@ -68,10 +77,19 @@ protected:
     bool HandOverAndClose();
     // The buttons' row: `left` from the left, "Выход" at the right edge.
     QHBoxLayout *buttonPanel(const QList<QWidget *> &left);
+    // The grid edge to edge over that row.
+    void gridOverPanel(const QList<QWidget *> &left);
+    QPushButton *addButton() const { return button(roles_.add); }
+    QPushButton *changeButton() const { return button(roles_.change); }
+    QPushButton *deleteButton() const { return button(roles_.remove); }
 
     Dataset *dataset_;
 
 private:
+    QPushButton *button(int number) const;
+    void roleClick(int number);
+
+    ListRoles roles_;
     QString filterField_;
     Match match_;
     ReferenceFilter referenceFilter_ = ReferenceFilter::Cleared;

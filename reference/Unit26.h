@@ -1,40 +1,26 @@
 #pragma once
 
-#include "Form.h"
-
-#include <functional>
-
-class Dataset;
-class DataGrid;
-class QLineEdit;
+#include "ListForm.h"
 
 // The nomenclature groups "Номенклатура (26)": the level-2 items of the
-// classifier; reference screen (Tag 0) and the group chooser of the works entry.
-class TForm26 : public TForm {
+// classifier; reference screen (Tag 0) and the group chooser of the works
+// entry (Tag 24). Here Button2 adds, Button3 changes or chooses, Button1 deletes.
+class TForm26 : public TListForm {
     Q_OBJECT
 public:
     explicit TForm26(QWidget *parent);
 
     Dataset *item;
     Dataset *item_gds;
-    DataGrid *DBGrid1;
-    QPushButton *Button2;
-    QPushButton *Button3;
-    QPushButton *Button1;
-    QLineEdit *Edit1;
-    QPushButton *Button4;
 
-    std::function<void()> HandOver;
+    void Button1Click() override; // delete
+    void Button2Click() override; // add
+    void Button3Click() override { DBGrid1DblClick(); }
+    void DBGrid1DblClick() override;
 
-    void Edit1Change();
-    void Button2Click();
-    void DBGrid1DblClick();
-    void Button1Click();
-
-    void PrepareReference();
     // The works entry's chooser: groups in use only, no add or delete.
-    void PrepareChooser(int tag);
-    void RestoreAfterChooser();
+    void PrepareChooser(int tag, bool hideAdd = true) override;
+    void RestoreAfterChooser() override;
 };
 
 extern TForm26 *Form26;

@@ -22,13 +22,7 @@ TForm5::TForm5(QWidget *parent)
     DBGrid1->setColumns({{QStringLiteral("fio"), QStringLiteral("ФИО"), 300},
                          {QStringLiteral("s_staffpos_hl"), QStringLiteral("Должность"), 300}});
     Edit1->setFixedWidth(241);
-    QHBoxLayout *panel = buttonPanel({Button1, Button2, Button3, Edit1});
-    panel->setContentsMargins(4, 4, 4, 4);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(panel);
+    gridOverPanel({Button1, Button2, Button3, Edit1});
     fixSize(641, 550);
 }
 

@@ -112,15 +112,11 @@ void TForm24::Button3Click()
 
 void TForm24::Button4Click()
 {
-    Form26->PrepareChooser(24);
-    Form26->HandOver = [this] {
+    Form26->Choose(24, [this] {
         NomId = Form26->item->intValue(QStringLiteral("id"));
         Edit2->setText(Form26->item->text(QStringLiteral("s_caption")).trimmed());
-    };
-    Form26->item->open();
-    Form26->ShowModal();
-    Form26->RestoreAfterChooser();
-    Form26->item->close();
+        return true;
+    });
 }
 
 void TForm24::Button1Click()
