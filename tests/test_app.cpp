@@ -255,6 +255,9 @@ private slots:
         startOnCopy();
         QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: 20260305.50829)"));
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Табель"));
+        Form23->Edit1->setText(QStringLiteral("6352"));
+        QCOMPARE(Form23->Edit1->displayText(), QStringLiteral("****")); // an asterisk per character
+        Form23->Edit1->clear();
     }
 
     void accessWordsSelectTheMode_data()

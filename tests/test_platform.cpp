@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "DatasetModel.h"
 #include "DbError.h"
 #include "Handler.h"
 #include "Format.h"
@@ -230,6 +231,30 @@ private slots:
         grid.setCurrentIndex(grid.model()->index(1, 0));
         QCOMPARE(ds->recNo(), 2);
         QCOMPARE(grid.model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(), true);
+        // Numbers to the right, texts to the left, unless a column says otherwise.
+        QCOMPARE(grid.model()->data(grid.model()->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(grid.model()->data(grid.model()->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    void rowIndicatorShowsTheRowBeingEdited()
+    {
+        Dataset *ds = kinds();
+        ds->setUpdateTable(QStringLiteral("accounts_dep.vid_oper"));
+        ds->open();
+        DatasetModel model;
+        model.setDataset(ds);
+        model.setColumns({{QStringLiteral("vid"), QStringLiteral("Вид"), 100}});
+        ds->setRecNo(2);
+        QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("▶"));
+        QCOMPARE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+        ds->setValue(QStringLiteral("vid"), QStringLiteral("Сварка"));
+        QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("I"));
+        ds->cancel();
+        ds->append();
+        QCOMPARE(model.headerData(ds->recordCount(), Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+        ds->cancel();
     }
 
     void handlerErrorsAreShownWhereTheHandlerRuns()
