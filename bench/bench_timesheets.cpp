@@ -105,7 +105,7 @@ void loopWorksRebuild()
 }
 
 // The average-price statement as the list composed it, product table and all.
-void partAveragePrices()
+void replacedAveragePrices()
 {
     run(QStringLiteral(
         "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 "
@@ -185,9 +185,9 @@ int main(int argc, char **argv)
     RebuildShifts(kMonth, kYear);
     RebuildWorks(kMonth, kYear);
     const double ours = medianMs(5, [] { ComputeAveragePrices(kMonth, kYear); });
-    const double part = medianMs(3, [] { partAveragePrices(); });
+    const double replaced = medianMs(3, [] { replacedAveragePrices(); });
     printf("\"Расчитать ср.сд.\" on that month: %.1f ms; the statement it replaces: %.1f ms; replaced / ours = %.1f\n",
-           ours, part, part / ours);
+           ours, replaced, replaced / ours);
 
     TForm15 layout;
     QTemporaryDir dir;
