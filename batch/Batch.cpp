@@ -115,6 +115,29 @@ Progress progressLine(QTextStream &err, bool terminal, const QString &what)
             err << Qt::endl;
     };
 }
+// Fills a fresh workbook and writes it to the command's file; false, with the
+// reason on the error output, when it cannot be made or written.
+bool saveWorkbook(const BatchCall &c, QTextStream &err, bool terminal,
+                  const std::function<void(ExcelLink &, const Progress &)> &fill)
+{
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return false;
+    fill(excel, progressLine(err, terminal, QStringLiteral("Строки")));
+    if (!ExcelLink::save(excel.workbook(), c.output)) {
+        err << "Не удалось записать файл " << c.output << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+bool savePdf(const BatchCall &c, QTextStream &err, PrintLayout &layout, int *pages)
+{
+    if (layout.SavePdf(c.output, pages))
+        return true;
+    err << "Не удалось записать файл " << c.output << Qt::endl;
+    return false;
+}
 } // namespace
 
 QString BatchUsage()
@@ -164,7 +187,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
                                                      verb == QLatin1String("average-price"));
         if (monthly) {
             readMonth(c, c.words[1]);
-        } else if (verb == QLatin1String("report") && c.words.size() == 2 && !ReportTitleText(c.words[1]).isEmpty() &&
+        } else if (verb == QLatin1String("report") && c.words.size() == 2 &&
                    QStringList{"workers", "products", "workers-detail", "products-detail"}.contains(c.words[1])) {
             readPeriod(c);
             needOutput(c, QStringLiteral(".pdf"));
@@ -221,27 +244,9 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
             TReportLayout *layout = ReportLayout(c.words[1]);
             layout->SetPeriod(c.fromDate, c.toDate, c.productKind, ReportTitleText(c.words[1]));
             int pages = 0;
-            if (!layout->SavePdf(c.output, &pages)) {
-                err << "Не удалось записать файл " << c.output << Qt::endl;
+            if (!savePdf(c, err, *layout, &pages))
                 return 1;
-            }
             out << layout->QRLabel1.trimmed() << ": страниц " << pages << ", файл " << c.output << Qt::endl;
-        } else if (verb == QLatin1String("export") && c.words[1] == QLatin1String("products-report")) {
-            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("XLS_Rep"));
-            rows.setSql(ProductsExportSql());
-            rows.setParams({{QStringLiteral("data1"), c.fromDate}, {QStringLiteral("data2"), c.toDate}});
-            rows.setFilter(Dataset::equals(QStringLiteral("naimen"), c.productKind == 1 ? 0 : 1));
-            rows.setFiltered(c.productKind != 0);
-            rows.open();
-            ExcelLink excel;
-            if (excel.ExcelOpen(QString()) == -1)
-                return 1;
-            FillProductsWorkbook(excel, &rows, progressLine(err, terminal, QStringLiteral("Строки")));
-            if (!ExcelLink::save(excel.workbook(), c.output)) {
-                err << "Не удалось записать файл " << c.output << Qt::endl;
-                return 1;
-            }
-            out << "Выгружено строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
         } else if (verb == QLatin1String("rebuild-shifts")) {
             RebuildShifts(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
             out << "Табель по сменам за " << title << " перестроен." << Qt::endl;
@@ -251,57 +256,59 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         } else if (verb == QLatin1String("average-price")) {
             ComputeAveragePrices(c.month, c.year);
             out << "Цены ср. сдельной за " << title << " рассчитаны." << Qt::endl;
-        } else if (verb == QLatin1String("export") && c.words[1] != QLatin1String("shift-sheet")) {
-            const QString sheet = c.words[1];
-            const int mode = c.mode.toInt();
-            const int kind = c.kind.toInt();
-            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("sheet"));
-            rows.setSql(sheet == QLatin1String("payroll") ? Payroll::sql()
-                        : sheet == QLatin1String("group-sheet") ? GroupSheet::sql(kind)
-                                                                : PieceSheet::sql(mode));
-            if (sheet == QLatin1String("payroll"))
-                Payroll::setMonth(&rows, c.month, c.year);
-            else if (sheet == QLatin1String("group-sheet"))
-                GroupSheet::setMonth(&rows, c.month, c.year);
-            else
-                PieceSheet::setMonth(&rows, mode, c.month, c.year);
-            rows.open();
-            ExcelLink excel;
-            if (excel.ExcelOpen(QString()) == -1)
-                return 1;
-            const Progress progress = progressLine(err, terminal, QStringLiteral("Строки"));
-            if (sheet == QLatin1String("payroll"))
-                Payroll::fillWorkbook(excel, &rows, title, progress);
-            else if (sheet == QLatin1String("group-sheet"))
-                GroupSheet::fillWorkbook(excel, &rows, kind, title, progress);
-            else
-                PieceSheet::fillWorkbook(excel, &rows, mode, title, progress);
-            if (!ExcelLink::save(excel.workbook(), c.output)) {
-                err << "Не удалось записать файл " << c.output << Qt::endl;
-                return 1;
-            }
-            out << "Выгружено за " << title << ": строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
         } else if (verb == QLatin1String("print")) {
             TForm15 layout;
             int pages = 0;
-            if (!layout.SavePdf(c.month, c.year, c.output, &pages)) {
-                err << "Не удалось записать файл " << c.output << Qt::endl;
+            layout.SetMonth(c.month, c.year);
+            if (!savePdf(c, err, layout, &pages))
                 return 1;
-            }
             out << "Табель по сменам за " << title << ": страниц " << pages << ", файл " << c.output << Qt::endl;
-        } else {
+        } else if (c.words[1] == QLatin1String("shift-sheet")) {
             TForm15 layout;
-            layout.OpenMonth(c.month, c.year);
-            ExcelLink excel;
-            if (excel.ExcelOpen(QString()) == -1)
+            layout.SetMonth(c.month, c.year);
+            layout.H_Tabel->open();
+            if (!saveWorkbook(c, err, terminal, [&](ExcelLink &excel, const Progress &progress) {
+                    FillShiftSheetWorkbook(excel, layout.H_Tabel, title, progress);
+                }))
                 return 1;
-            FillShiftSheetWorkbook(excel, layout.H_Tabel, title, progressLine(err, terminal, QStringLiteral("Строки")));
-            if (!ExcelLink::save(excel.workbook(), c.output)) {
-                err << "Не удалось записать файл " << c.output << Qt::endl;
-                return 1;
-            }
             out << "Табель по сменам за " << title << ": строк " << layout.H_Tabel->recordCount() << ", файл "
                 << c.output << Qt::endl;
+        } else {
+            // The other exports: a query, its parameters, and its workbook.
+            const QString sheet = c.words[1];
+            const int mode = c.mode.toInt();
+            const int kind = c.kind.toInt();
+            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
+            std::function<void(ExcelLink &, const Progress &)> fill;
+            if (sheet == QLatin1String("products-report")) {
+                rows.setSql(ProductsExportSql());
+                rows.setParams({{QStringLiteral("data1"), c.fromDate}, {QStringLiteral("data2"), c.toDate}});
+                ApplyProductKind(&rows, c.productKind);
+                fill = [&](ExcelLink &excel, const Progress &progress) { FillProductsWorkbook(excel, &rows, progress); };
+            } else if (sheet == QLatin1String("payroll")) {
+                rows.setSql(Payroll::sql());
+                Payroll::setMonth(&rows, c.month, c.year);
+                fill = [&](ExcelLink &excel, const Progress &progress) {
+                    Payroll::fillWorkbook(excel, &rows, title, progress);
+                };
+            } else if (sheet == QLatin1String("group-sheet")) {
+                rows.setSql(GroupSheet::sql(kind));
+                GroupSheet::setMonth(&rows, c.month, c.year);
+                fill = [&](ExcelLink &excel, const Progress &progress) {
+                    GroupSheet::fillWorkbook(excel, &rows, kind, title, progress);
+                };
+            } else {
+                rows.setSql(PieceSheet::sql(mode));
+                PieceSheet::setMonth(&rows, mode, c.month, c.year);
+                fill = [&](ExcelLink &excel, const Progress &progress) {
+                    PieceSheet::fillWorkbook(excel, &rows, mode, title, progress);
+                };
+            }
+            rows.open();
+            if (!saveWorkbook(c, err, terminal, fill))
+                return 1;
+            out << "Выгружено " << (title.isEmpty() ? QString() : QStringLiteral("за ") + title + QStringLiteral(": "))
+                << "строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
         }
     } catch (const DbError &e) {
         err << "Команда «" << name << "» не выполнена. " << e.userText() << Qt::endl;

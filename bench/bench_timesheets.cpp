@@ -194,7 +194,8 @@ int main(int argc, char **argv)
     int pages = 0;
     QElapsedTimer clock;
     clock.start();
-    layout.SavePdf(kMonth, kYear, dir.filePath(QStringLiteral("month.pdf")), &pages);
+    layout.SetMonth(kMonth, kYear);
+    layout.SavePdf(dir.filePath(QStringLiteral("month.pdf")), &pages);
     printf("shift sheet PDF of that month: %d pages in %.2f s\n", pages, clock.nsecsElapsed() / 1e9);
 
     // The four period reports of that month to PDF, next to psql running their queries.

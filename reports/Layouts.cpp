@@ -124,6 +124,12 @@ ReportGroup group(const QString &field, const ReportBand &header, const ReportBa
 }
 } // namespace
 
+void ApplyProductKind(Dataset *rows, int kind)
+{
+    rows->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
+    rows->setFiltered(kind == 1 || kind == 2);
+}
+
 QString ColourPrintText(int colour)
 {
     if (colour <= 0)
@@ -152,12 +158,10 @@ QPair<QDate, QDate> PreviousMonth(const QDate &today)
 }
 
 TReportLayout::TReportLayout(QObject *parent, const QString &name, const QString &sql, int parameterPairs)
-    : QObject(parent), pairs_(parameterPairs)
+    : PrintLayout(parent, name, new Dataset(&DataModule6->ADO_DB, QStringLiteral("Query"))), pairs_(parameterPairs)
 {
-    setObjectName(name);
-    Query = new Dataset(&DataModule6->ADO_DB, QStringLiteral("Query"), this);
+    Query = query();
     Query->setSql(sql);
-    model_.setDataset(Query);
     QuickRep1.orientation = QPageLayout::Portrait;
     QuickRep1.margin = 10;
     QuickRep1.pageFooter = band(5, {ReportCell::pageNumber(176, 12, Qt::AlignRight)});
@@ -171,33 +175,8 @@ void TReportLayout::SetPeriod(const QDate &from, const QDate &to, int kind, cons
         Query->setParam(QStringLiteral("data%1").arg(2 * i - 1), from);
         Query->setParam(QStringLiteral("data%1").arg(2 * i), to);
     }
-    // The product kind keeps the rows the list filter kept; it is a client-side filter.
-    Query->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
-    Query->setFiltered(kind == 1 || kind == 2);
+    ApplyProductKind(Query, kind);
     QRLabel1 = ReportTitle(titleText, from, to);
-}
-
-QList<ReportPage> TReportLayout::Prepare()
-{
-    Query->close();
-    Query->open();
-    return QuickRep1.prepare(&model_);
-}
-
-void TReportLayout::Preview(QWidget *parent)
-{
-    const QList<ReportPage> pages = Prepare();
-    QuickRep1.preview(pages, parent, QRLabel1.trimmed(), true);
-    Query->close();
-}
-
-bool TReportLayout::SavePdf(const QString &path, int *pages)
-{
-    const QList<ReportPage> laidOut = Prepare();
-    Query->close();
-    if (pages)
-        *pages = laidOut.size();
-    return QuickRep1.writePdf(laidOut, path, QRLabel1.trimmed());
 }
 
 namespace {
@@ -465,7 +444,7 @@ QString ProductsExportSql()
         .join(QLatin1Char('\n'));
 }
 
-void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const std::function<void(int, int)> &progress)
+void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const Progress &progress)
 {
     const int total = rows->recordCount();
     if (progress)

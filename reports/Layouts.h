@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BandReport.h"
-#include "DatasetModel.h"
+#include "PrintLayout.h"
+#include "Progress.h"
 
 #include <QDate>
 #include <QObject>
@@ -12,25 +12,20 @@ class ExcelLink;
 // The period reports' print layouts: each holds its query and its banded
 // report; the reports screen and the batch command set the period, the
 // product kind and the title, and preview or save the pages.
-class TReportLayout : public QObject {
+class TReportLayout : public PrintLayout {
     Q_OBJECT
 public:
     TReportLayout(QObject *parent, const QString &name, const QString &sql, int parameterPairs);
 
     Dataset *Query;
     QString QRLabel1; // the title
-    BandReport QuickRep1;
 
     // Sets every lower bound to `from` and every upper bound to `to` (exclusive),
     // the product kind (0 all, 1 finished products, 2 blanks) and the title.
     void SetPeriod(const QDate &from, const QDate &to, int kind, const QString &titleText);
-    // Opens the query and lays out the pages (the query stays open).
-    QList<ReportPage> Prepare();
-    void Preview(QWidget *parent);
-    bool SavePdf(const QString &path, int *pages = nullptr);
 
 protected:
-    DatasetModel model_;
+    QString DocumentTitle() const override { return QRLabel1.trimmed(); }
 
 private:
     int pairs_;
@@ -58,6 +53,10 @@ extern TForm17 *Form17;
 extern TForm20 *Form20;
 extern TForm21 *Form21;
 
+// The product kind of the reports (0 all, 1 finished products, 2 blanks), as a
+// client-side filter on the rows already fetched.
+void ApplyProductKind(Dataset *rows, int kind);
+
 // The printed colour text: " (грунт)" for 1, " (RAL: N)" above 1, a blank otherwise.
 QString ColourPrintText(int colour);
 // The exported operation text: the kind name with " (грунт)" or " (цвет: N)".
@@ -69,4 +68,4 @@ QPair<QDate, QDate> PreviousMonth(const QDate &today);
 
 // The by-products export: header and one row per record of `rows` (open, filtered).
 QString ProductsExportSql();
-void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const std::function<void(int, int)> &progress = {});
+void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const Progress &progress = {});

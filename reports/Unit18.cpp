@@ -8,7 +8,6 @@
 #include "Unit6.h"
 #include "WaitCursor.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +99,7 @@ void TForm18::preview(TReportLayout *layout, const QString &title)
 {
     WaitCursor wait;
     layout->SetPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->itemIndex(), title);
-    layout->Preview(this);
+    layout->Preview(this, true);
 }
 
 void TForm18::Button4Click()
@@ -128,19 +127,14 @@ void TForm18::Button6Click()
     WaitCursor wait;
     XLS_Rep->close();
     XLS_Rep->setParams({{QStringLiteral("data1"), DTPicker1->date()}, {QStringLiteral("data2"), DTPicker2->date()}});
-    const int kind = RadioGroup1->itemIndex();
-    XLS_Rep->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
-    XLS_Rep->setFiltered(kind == 1 || kind == 2);
+    ApplyProductKind(XLS_Rep, RadioGroup1->itemIndex());
     XLS_Rep->open();
     ExcelLink &excel = SharedExcelLink();
     if (excel.ExcelOpen(QString()) == -1) {
         XLS_Rep->close();
         return;
     }
-    FillProductsWorkbook(excel, XLS_Rep, [this](int done, int total) {
-        Button6->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    FillProductsWorkbook(excel, XLS_Rep, captionProgress(Button6, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);
     XLS_Rep->close();
 }

@@ -152,7 +152,8 @@ void showShiftSheet()
                                 save(preview, QStringLiteral("20-shift-sheet-preview"));
                             });
                   const QString pdf = QDir(g_folder).filePath(QStringLiteral("shift-sheet.pdf"));
-                  if (Form15->SavePdf(Form19->Month(), Form19->Year(), pdf))
+                  Form15->SetMonth(Form19->Month(), Form19->Year());
+                  if (Form15->SavePdf(pdf))
                       g_saved << pdf;
               });
 }

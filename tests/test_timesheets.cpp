@@ -322,7 +322,8 @@ private slots:
         exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, d4) "
                             "values (:w, 0, 3, 2031, 7777, 0, 1, 5)"),
              {{"w", workers[0]}});
-        const QList<ReportPage> pages = Form15->Prepare(3, 2031);
+        Form15->SetMonth(3, 2031);
+        const QList<ReportPage> pages = Form15->Prepare();
         Form15->H_Tabel->close();
         QCOMPARE(pages.size(), 2);
         for (int p = 0; p < pages.size(); ++p) {
@@ -346,7 +347,8 @@ private slots:
 
     void emptyMonthPrintsTheHeaderOnly()
     {
-        const QList<ReportPage> pages = Form15->Prepare(6, 2031);
+        Form15->SetMonth(6, 2031);
+        const QList<ReportPage> pages = Form15->Prepare();
         Form15->H_Tabel->close();
         QCOMPARE(pages.size(), 1);
         QStringList expected{QStringLiteral("Июнь 2031 г.")};

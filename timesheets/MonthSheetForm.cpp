@@ -7,7 +7,6 @@
 #include "ShiftSheet.h"
 #include "Unit6.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -65,10 +64,7 @@ void TMonthSheetForm::ExportSheet(Dataset *rows, const std::function<void(ExcelL
     if (excel.ExcelOpen(QString()) == -1)
         return;
     excel.ExcelSetVisible(false);
-    fill(excel, [this](int done, int total) {
-        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    fill(excel, captionProgress(Button2, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);
     LastWorkbook = excel.fileName();
     rows->setRecNo(at);

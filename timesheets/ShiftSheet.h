@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "Progress.h"
+
 class BandReport;
 class Dataset;
 class ExcelLink;
@@ -44,8 +46,6 @@ struct DayCellLook {
     }
 };
 DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QColor &windowBackground);
-
-using Progress = std::function<void(int done, int total)>;
 
 // Rebuilds a month's shift rows (shift 1..4) of the time sheet from the output
 // rows, in one transaction under the month's exclusive lock: a day cell is the

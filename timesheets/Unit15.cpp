@@ -38,13 +38,12 @@ qlonglong monthTotal(const ReportContext &ctx)
 }
 } // namespace
 
-TForm15::TForm15(QObject *parent) : QObject(parent)
+TForm15::TForm15(QObject *parent)
+    : PrintLayout(parent, QStringLiteral("Form15"), new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel")))
 {
     Form15 = this;
-    setObjectName(QStringLiteral("Form15"));
-    H_Tabel = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"), this);
+    H_Tabel = query();
     H_Tabel->setSql(monthSql());
-    model_.setDataset(H_Tabel);
 
     BandReport &r = QuickRep1;
     r.orientation = QPageLayout::Landscape;
@@ -92,32 +91,15 @@ TForm15::TForm15(QObject *parent) : QObject(parent)
     r.pageFooter.cells << ReportCell::pageNumber(0, 0, Qt::AlignRight);
 }
 
-void TForm15::OpenMonth(int month, int year)
+void TForm15::SetMonth(int month, int year)
 {
     H_Tabel->close();
     H_Tabel->setParams({{QStringLiteral("mnth"), month}, {QStringLiteral("yea"), year}});
-    H_Tabel->open();
+    monthTitle_ = MonthTitle(month, year);
+    QRLabel33 = monthTitle_ + QStringLiteral(" г.");
 }
 
-QList<ReportPage> TForm15::Prepare(int month, int year)
+QString TForm15::DocumentTitle() const
 {
-    OpenMonth(month, year);
-    QRLabel33 = MonthTitle(month, year) + QStringLiteral(" г.");
-    return QuickRep1.prepare(&model_);
-}
-
-void TForm15::Preview(int month, int year, QWidget *parent)
-{
-    const QList<ReportPage> pages = Prepare(month, year);
-    QuickRep1.preview(pages, parent, QStringLiteral("Табель по сменам: ") + MonthTitle(month, year));
-    H_Tabel->close();
-}
-
-bool TForm15::SavePdf(int month, int year, const QString &path, int *pageCount)
-{
-    const QList<ReportPage> pages = Prepare(month, year);
-    H_Tabel->close();
-    if (pageCount)
-        *pageCount = pages.size();
-    return QuickRep1.writePdf(pages, path, QStringLiteral("Табель по сменам: ") + MonthTitle(month, year));
+    return QStringLiteral("Табель по сменам: ") + monthTitle_;
 }

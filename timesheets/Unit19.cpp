@@ -8,7 +8,6 @@
 #include "Unit6.h"
 #include "WaitCursor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -193,16 +192,8 @@ void TForm19::Button1Click()
     WaitCursor wait;
     for (DataGrid *grid : grids())
         grid->dataset()->close();
-    PB->setVisible(true);
-    struct Hide {
-        QProgressBar *bar;
-        ~Hide() { bar->setVisible(false); }
-    } hide{PB};
-    RebuildShifts(Month(), Year(), [this](int done, int total) {
-        PB->setMaximum(qMax(1, total));
-        PB->setValue(qMax(1, done));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const ProgressBarShown shown(PB);
+    RebuildShifts(Month(), Year(), shown.progress());
     for (DataGrid *grid : grids())
         grid->dataset()->open();
 }
@@ -210,22 +201,21 @@ void TForm19::Button1Click()
 void TForm19::Button2Click()
 {
     WaitCursor wait;
-    Form15->OpenMonth(Month(), Year());
+    Form15->SetMonth(Month(), Year());
     Dataset *rows = Form15->H_Tabel;
+    rows->open();
     if (Excel.ExcelOpen(QString()) == -1) {
         rows->close();
         return;
     }
     Excel.ExcelSetVisible(false);
-    FillShiftSheetWorkbook(Excel, rows, MonthTitle(Month(), Year()), [this](int done, int total) {
-        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    FillShiftSheetWorkbook(Excel, rows, MonthTitle(Month(), Year()), captionProgress(Button2, QStringLiteral("Excel")));
     Excel.ExcelSetVisible(true);
     rows->close();
 }
 
 void TForm19::Button6Click()
 {
-    Form15->Preview(Month(), Year(), this);
+    Form15->SetMonth(Month(), Year());
+    Form15->Preview(this);
 }

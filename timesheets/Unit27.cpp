@@ -10,7 +10,6 @@
 #include "WaitCursor.h"
 #include "Works.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,16 +169,8 @@ void TForm27::Button3Click()
 {
     WaitCursor wait;
     CurTabel->close();
-    PB->setVisible(true);
-    struct Hide {
-        QProgressBar *bar;
-        ~Hide() { bar->setVisible(false); }
-    } hide{PB};
-    RebuildWorks(Month(), Year(), [this](int done, int total) {
-        PB->setMaximum(qMax(1, total));
-        PB->setValue(qMax(1, done));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const ProgressBarShown shown(PB);
+    RebuildWorks(Month(), Year(), shown.progress());
     CurTabel->open();
     showTotals();
 }

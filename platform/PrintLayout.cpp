@@ -1,0 +1,33 @@
+#include "PrintLayout.h"
+
+#include "Dataset.h"
+
+PrintLayout::PrintLayout(QObject *parent, const QString &name, Dataset *query) : QObject(parent), query_(query)
+{
+    setObjectName(name);
+    query_->setParent(this);
+    model_.setDataset(query_);
+}
+
+QList<ReportPage> PrintLayout::Prepare()
+{
+    query_->close();
+    query_->open();
+    return QuickRep1.prepare(&model_);
+}
+
+void PrintLayout::Preview(QWidget *parent, bool fitWidth)
+{
+    const QList<ReportPage> pages = Prepare();
+    QuickRep1.preview(pages, parent, DocumentTitle(), fitWidth);
+    query_->close();
+}
+
+bool PrintLayout::SavePdf(const QString &path, int *pages)
+{
+    const QList<ReportPage> laidOut = Prepare();
+    query_->close();
+    if (pages)
+        *pages = laidOut.size();
+    return QuickRep1.writePdf(laidOut, path, DocumentTitle());
+}
