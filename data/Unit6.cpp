@@ -257,23 +257,29 @@ void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
         QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=:w_id and smena=:smena and "
                        "data=:data group by w_id, smena, data"),
         QStringLiteral("tim"), {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}, {QStringLiteral("data"), day}});
-    const QVariant cell = hours.isNull() ? QVariant() : QVariant(hours.toInt());
-    const Binds key = {{QStringLiteral("w_id"), workerId},
-                       {QStringLiteral("smena"), shift},
-                       {QStringLiteral("month"), day.month()},
-                       {QStringLiteral("year"), day.year()},
-                       {QStringLiteral("tim"), cell}};
+    SetDayCell(day, hours, {QStringLiteral("w_id"), QStringLiteral("smena")},
+               {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}});
+}
+
+void TDataModule6::SetDayCell(const QDate &day, const QVariant &hours, const QStringList &keyColumns, const Binds &key)
+{
+    QStringList where, values;
+    for (const QString &c : keyColumns) {
+        where << c + QStringLiteral("=:") + c;
+        values << QLatin1Char(':') + c;
+    }
+    Binds binds = key;
+    binds << qMakePair(QStringLiteral("month"), QVariant(day.month())) << qMakePair(QStringLiteral("year"), QVariant(day.year()))
+          << qMakePair(QStringLiteral("tim"), hours.isNull() ? QVariant() : QVariant(hours.toInt()));
     const QString column = QStringLiteral("d%1").arg(day.day());
-    H_Tabel_ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where w_id=:w_id and smena=:smena and "
-                                       "month=:month and year=:year")
-                            .arg(column));
-    H_Tabel_ins->setParams(key);
-    if (H_Tabel_ins->execute() > 0 || cell.isNull())
+    H_Tabel_ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where %2 and month=:month and year=:year")
+                            .arg(column, where.join(QStringLiteral(" and "))));
+    H_Tabel_ins->setParams(binds);
+    if (H_Tabel_ins->execute() > 0 || hours.isNull())
         return;
-    H_Tabel_ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1) "
-                                       "values(:smena, :w_id, :month, :year, :tim)")
-                            .arg(column));
-    H_Tabel_ins->setParams(key);
+    H_Tabel_ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(%1, month, year, %2) values(%3, :month, :year, :tim)")
+                            .arg(keyColumns.join(QStringLiteral(", ")), column, values.join(QStringLiteral(", "))));
+    H_Tabel_ins->setParams(binds);
     H_Tabel_ins->execute();
 }
 

@@ -86,6 +86,12 @@ public:
     // day's lock first, so no roll-up misses another copy's uncommitted rows.
     void SetShiftDayHours(int workerId, int shift, const QDate &day);
 
+    // The one writer of a time-sheet day cell: sets day `day`'s cell of the
+    // month's row that `keyColumns` name (with their values in `key`) to
+    // `hours` (null empties it), and inserts the row when hours appear and the
+    // month has none.
+    void SetDayCell(const QDate &day, const QVariant &hours, const QStringList &keyColumns, const Binds &key);
+
     // Inside a transaction: waits until no other copy of the program is saving
     // rows of this worker, shift and day, and keeps them out until the commit,
     // so duplicate checks and day totals see every row. Takes the day's month

@@ -1,6 +1,7 @@
 #include "MonthSheetForm.h"
 
 #include "Dataset.h"
+#include "Format.h"
 #include "ExcelLink.h"
 #include "WaitCursor.h"
 #include "Handler.h"
@@ -39,8 +40,9 @@ int TMonthSheetForm::Year() const
     return cb_year->currentText().toInt();
 }
 
-void TMonthSheetForm::ShowMonthOf(const QDate &day)
+void TMonthSheetForm::ShowOnToday(Dataset *rows)
 {
+    const QDate day = Today();
     QStringList years;
     Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
     q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
@@ -54,6 +56,9 @@ void TMonthSheetForm::ShowMonthOf(const QDate &day)
     cb_year->addItems(years);
     cb_year->setCurrentText(QString::number(day.year()));
     ComboBox1->setCurrentIndex(day.month() - 1);
+    runHandler([this] { MonthChanged(); });
+    ShowModal();
+    rows->close();
 }
 
 void TMonthSheetForm::ExportSheet(Dataset *rows, const std::function<void(ExcelLink &, const Progress &)> &fill)

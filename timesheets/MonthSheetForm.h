@@ -3,6 +3,7 @@
 #include "Form.h"
 #include "ShiftSheet.h"
 
+class Dataset;
 class QComboBox;
 class QHBoxLayout;
 
@@ -24,8 +25,9 @@ public:
 
     int Month() const;
     int Year() const;
-    // The month and year boxes on a date's month.
-    void ShowMonthOf(const QDate &day);
+    // The menu's opening: today's month read, the screen shown, and `rows`
+    // closed when it closes.
+    void ShowOnToday(Dataset *rows);
 
 protected:
     virtual void MonthChanged() = 0;

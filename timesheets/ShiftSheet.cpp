@@ -39,6 +39,36 @@ DayColumn DayColumnOf(int day, int month, int year)
     return first.addDays(day - 1).dayOfWeek() >= 6 ? DayColumn::Weekend : DayColumn::Workday;
 }
 
+QList<GridColumn> DayGridColumns()
+{
+    QList<GridColumn> cols;
+    for (int d = 1; d <= 31; ++d)
+        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), kDayColumnWidth, Qt::AlignCenter};
+    return cols;
+}
+
+int DayOfField(const QString &field)
+{
+    return field.startsWith(QLatin1Char('d')) ? field.mid(1).toInt() : 0;
+}
+
+void ColourDayTitles(DatasetModel *model, int firstColumn, int month, int year)
+{
+    for (int d = 1; d <= 31; ++d) {
+        const DayColumn kind = DayColumnOf(d, month, year);
+        model->setTitleColor(firstColumn + d - 1, kind == DayColumn::Weekend   ? QColor(255, 0, 0)
+                                                  : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
+                                                                               : QColor());
+    }
+}
+
+void MarkDayOff(const GridColumn &column, CellStyle &style, int month, int year)
+{
+    const int day = DayOfField(column.field);
+    if (day >= 1 && DayColumnOf(day, month, year) == DayColumn::Weekend)
+        style.foreground = QColor(255, 0, 0);
+}
+
 DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QColor &windowBackground)
 {
     const QColor red(255, 0, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatasetModel.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -32,6 +34,17 @@ QStringList YearItems(int latest);
 // day the month does not have.
 enum class DayColumn { Workday, Weekend, PastEnd };
 DayColumn DayColumnOf(int day, int month, int year);
+
+// The grid side of a month sheet: the 31 day columns ("d1".."d31", titled
+// "1".."31", 22 px so two bold digits fit), the day a column shows (0 for
+// another column), and the titles coloured for the month: red on a day off,
+// silver past the month's end.
+const int kDayColumnWidth = 22;
+QList<GridColumn> DayGridColumns();
+int DayOfField(const QString &field);
+void ColourDayTitles(DatasetModel *model, int firstColumn, int month, int year);
+// A day cell of the piece-rate sheets: red on a day off.
+void MarkDayOff(const GridColumn &column, CellStyle &style, int month, int year);
 
 // How a day cell of the shift sheet looks: a day off's column is red, a
 // column past the month's end shows nothing, zeros are silver, 8 hours bold,

@@ -23,8 +23,7 @@ const int kFirstDay = 1; // the day columns follow the name
 QList<GridColumn> sheetColumns()
 {
     QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
-    for (int d = 1; d <= 31; ++d)
-        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 22, Qt::AlignCenter};
+    cols << DayGridColumns();
     GridColumn total{QStringLiteral("summ"), QStringLiteral("Итого"), 48};
     total.background = QColor(225, 228, 255);
     cols << total;
@@ -58,7 +57,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
         grid->setColumns(sheetColumns());
         grid->setDataset(lists[i]);
         grid->setStyler([this, grid](int row, const GridColumn &col, CellStyle &style) {
-            const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
+            const int day = DayOfField(col.field);
             if (day < 1)
                 return;
             Dataset *ds = grid->dataset();
@@ -154,13 +153,7 @@ void TForm19::FormActivate()
 
 void TForm19::colourDayColumns(DataGrid *grid)
 {
-    DatasetModel *model = grid->datasetModel();
-    for (int d = 1; d <= 31; ++d) {
-        const DayColumn kind = DayColumnOf(d, Month(), Year());
-        model->setTitleColor(kFirstDay + d - 1, kind == DayColumn::Weekend ? QColor(255, 0, 0)
-                                                 : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
-                                                                              : QColor());
-    }
+    ColourDayTitles(grid->datasetModel(), kFirstDay, Month(), Year());
 }
 
 void TForm19::ComboBox1Change()

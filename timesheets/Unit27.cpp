@@ -20,7 +20,6 @@
 TForm27 *Form27 = nullptr;
 
 namespace {
-const int kDayWidth = 22;
 const int kNightColumn = 1;
 const int kPerHourColumn = 35;
 
@@ -33,8 +32,7 @@ QList<GridColumn> sheetColumns()
 {
     QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208},
                            {QStringLiteral("s_night"), QStringLiteral(" "), 30}};
-    for (int d = 1; d <= 31; ++d)
-        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), kDayWidth, Qt::AlignCenter};
+    cols << DayGridColumns();
     for (const auto &c : {qMakePair(QStringLiteral("f_price"), QStringLiteral("Итого (р.)")),
                           qMakePair(QStringLiteral("i_time"), QStringLiteral("Итого (ч.)")),
                           qMakePair(QStringLiteral("average_price"), QStringLiteral("Час (р.)"))}) {
@@ -64,11 +62,8 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     }
     DBGrid = new DataGrid(this, QStringLiteral("DBGrid"));
     DBGrid->setColumns(sheetColumns());
-    DBGrid->setStyler([this](int, const GridColumn &col, CellStyle &style) {
-        const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
-        if (day >= 1 && DayColumnOf(day, Month(), Year()) == DayColumn::Weekend)
-            style.foreground = QColor(255, 0, 0);
-    });
+    DBGrid->setStyler(
+        [this](int, const GridColumn &col, CellStyle &style) { MarkDayOff(col, style, Month(), Year()); });
 
     DBText4 = make<QLabel>(this, "DBText4");
     DBText3 = make<QLabel>(this, "DBText3");
@@ -117,10 +112,7 @@ void TForm27::OpenMode(int mode)
     CurTabel = mode == 14 ? H_Tabel7777 : mode == 15 ? H_Tabel7778 : mode == 17 ? H_Tabel_all : H_Tabel0;
     DBGrid->setColumnVisible(kNightColumn, PieceSheet::showsNight(mode));
     DBGrid->setColumnVisible(kPerHourColumn, PieceSheet::showsPerHour(mode));
-    ShowMonthOf(Today());
-    runHandler([this] { ComboBox1Change(); });
-    ShowModal();
-    CurTabel->close();
+    ShowOnToday(CurTabel);
 }
 
 void TForm27::FormActivate()
@@ -143,18 +135,15 @@ void TForm27::ComboBox1Change()
     PieceSheet::setMonth(CurTabel, Tag, Month(), Year());
     CurTabel->open();
     showTotals();
-    DatasetModel *model = DBGrid->datasetModel();
+    ColourDayTitles(DBGrid->datasetModel(), dayColumn(1), Month(), Year());
     int hidden = 0;
     for (int d = 1; d <= 31; ++d) {
-        const DayColumn kind = DayColumnOf(d, Month(), Year());
-        model->setTitleColor(dayColumn(d), kind == DayColumn::Weekend ? QColor(255, 0, 0)
-                                           : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
-                                                                        : QColor());
-        DBGrid->setColumnVisible(dayColumn(d), kind != DayColumn::PastEnd);
-        hidden += kind == DayColumn::PastEnd ? 1 : 0;
+        const bool past = DayColumnOf(d, Month(), Year()) == DayColumn::PastEnd;
+        DBGrid->setColumnVisible(dayColumn(d), !past);
+        hidden += past ? 1 : 0;
     }
     // The grid keeps its overall width: the name column takes the hidden days' room.
-    DBGrid->setColumnSpecWidth(0, PieceSheet::nameWidth(Tag) + kDayWidth * hidden);
+    DBGrid->setColumnSpecWidth(0, PieceSheet::nameWidth(Tag) + kDayColumnWidth * hidden);
 }
 
 void TForm27::Button5Click()

@@ -39,10 +39,7 @@ TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
 
 void TForm30::Open()
 {
-    ShowMonthOf(Today());
-    runHandler([this] { ComboBox1Change(); });
-    ShowModal();
-    H_Tabel->close();
+    ShowOnToday(H_Tabel);
 }
 
 void TForm30::ComboBox1Change()

@@ -32,18 +32,14 @@ TForm31::TForm31(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     QList<GridColumn> cols{{QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 50, {}, false},
                            {QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 200},
                            {QStringLiteral("s_night"), QStringLiteral("!"), 50}};
-    for (int d = 1; d <= 31; ++d)
-        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), 22, Qt::AlignCenter};
+    cols << DayGridColumns();
     cols << GridColumn{QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 66, {}, true, QColor(), QStringLiteral("#0.00")}
          << GridColumn{QStringLiteral("i_time"), QStringLiteral("Итого (ч.)"), 66}
          << GridColumn{QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 66, {}, true, QColor(),
                        QStringLiteral("#0.00")};
     model_.setColumns(cols);
-    model_.setStyler([this](int, const GridColumn &col, CellStyle &style) {
-        const int day = col.field.startsWith(QLatin1Char('d')) ? col.field.mid(1).toInt() : 0;
-        if (day >= 1 && DayColumnOf(day, Month(), Year()) == DayColumn::Weekend)
-            style.foreground = QColor(255, 0, 0);
-    });
+    model_.setStyler(
+        [this](int, const GridColumn &col, CellStyle &style) { MarkDayOff(col, style, Month(), Year()); });
     DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
     SheetLayout(DBGridEh1);
     resize(1200, 768); // the day columns take 22 px here
@@ -59,10 +55,7 @@ void TForm31::OpenMode(int kind)
     CurTabel = kind == 7777 ? H_Tabel_7777 : H_Tabel_7778;
     model_.setDataset(CurTabel);
     DBGridEh1->setSource(&model_, QStringLiteral("id_nom"), QStringLiteral("s_nom"), {kMoneyColumn}, 1);
-    ShowMonthOf(Today());
-    runHandler([this] { ComboBox1Change(); });
-    ShowModal();
-    CurTabel->close();
+    ShowOnToday(CurTabel);
 }
 
 void TForm31::ComboBox1Change()
@@ -71,12 +64,7 @@ void TForm31::ComboBox1Change()
     CurTabel->close();
     GroupSheet::setMonth(CurTabel, Month(), Year());
     CurTabel->open();
-    for (int d = 1; d <= 31; ++d) {
-        const DayColumn kind = DayColumnOf(d, Month(), Year());
-        model_.setTitleColor(kFirstDayColumn + d - 1, kind == DayColumn::Weekend ? QColor(255, 0, 0)
-                                                      : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
-                                                                                   : QColor());
-    }
+    ColourDayTitles(&model_, kFirstDayColumn, Month(), Year());
 }
 
 void TForm31::Button5Click()

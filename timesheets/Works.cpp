@@ -5,6 +5,7 @@
 #include "Unit6.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 Binds keyBinds(const WorksKey &key)
@@ -24,10 +25,24 @@ void lockKeys(QList<WorksKey> keys, const QDate &day)
         DataModule6->LockWorksDay(k.workerId, k.kind, k.night, k.nomId, day);
 }
 
-WorksKey keyOf(Dataset *row)
+// A stored works row's key and day; nothing when another copy deleted it.
+struct Stored {
+    WorksKey key;
+    QDate day;
+};
+std::optional<Stored> storedRow(int id)
 {
-    return {row->intValue(QStringLiteral("id_p")), row->intValue(QStringLiteral("id_o")),
-            row->intValue(QStringLiteral("i_night")), row->intValue(QStringLiteral("id_nom"))};
+    DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where "
+                                            "id=:id"),
+                             {{QStringLiteral("id"), id}});
+    Dataset *row = DataModule6->Control;
+    std::optional<Stored> stored;
+    if (!row->isEmpty())
+        stored = Stored{{row->intValue(QStringLiteral("id_p")), row->intValue(QStringLiteral("id_o")),
+                         row->intValue(QStringLiteral("i_night")), row->intValue(QStringLiteral("id_nom"))},
+                        row->value(QStringLiteral("d_date")).toDate()};
+    row->close();
+    return stored;
 }
 } // namespace
 
@@ -39,55 +54,39 @@ void SetWorksDayHours(const WorksKey &key, const QDate &day)
         QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:kind and "
                        "i_night=:night and id_nom=:nom and f.d_date=:day group by f.id_p, f.d_date"),
         QStringLiteral("tim"), binds);
-    Binds cell = keyBinds(key);
-    cell << qMakePair(QStringLiteral("month"), QVariant(day.month())) << qMakePair(QStringLiteral("year"), QVariant(day.year()))
-         << qMakePair(QStringLiteral("tim"), hours.isNull() ? QVariant() : QVariant(hours.toInt()));
-    const QString column = QStringLiteral("d%1").arg(day.day());
-    Command *ins = DataModule6->H_Tabel_ins;
-    ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where w_id=:w and i_type=:kind and month=:month "
-                               "and year=:year and i_night=:night and id_nom=:nom")
-                    .arg(column));
-    ins->setParams(cell);
-    if (ins->execute() > 0 || hours.isNull())
-        return;
-    ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, %1, i_night, id_nom) "
-                               "values(:kind, :w, :month, :year, :tim, :night, :nom)")
-                    .arg(column));
-    ins->setParams(cell);
-    ins->execute();
+    DataModule6->SetDayCell(day, hours,
+                            {QStringLiteral("w_id"), QStringLiteral("i_type"), QStringLiteral("i_night"), QStringLiteral("id_nom")},
+                            {{QStringLiteral("w_id"), key.workerId},
+                             {QStringLiteral("i_type"), key.kind},
+                             {QStringLiteral("i_night"), key.night},
+                             {QStringLiteral("id_nom"), key.nomId}});
 }
 
 int SaveWorksRow(int id, const WorksRow &row)
 {
     Transaction tx(&DataModule6->ADO_DB);
-    QList<WorksKey> keys{row.key};
-    QDate oldDay = row.day;
+    // A changed row keeps its day; only its key and figures change.
+    std::optional<Stored> before;
     if (id != 0) {
-        DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue "
-                                                "where id=:id"),
-                                 {{QStringLiteral("id"), id}});
-        if (DataModule6->Control->isEmpty()) {
-            DataModule6->Control->close();
+        before = storedRow(id);
+        if (!before)
             throw DbError(QStringLiteral("works row %1 no longer exists").arg(id), QStringLiteral("P0002"));
-        }
-        keys << keyOf(DataModule6->Control);
-        oldDay = DataModule6->Control->value(QStringLiteral("d_date")).toDate();
-        DataModule6->Control->close();
     }
-    lockKeys(keys, row.day);
+    const QDate day = before ? before->day : row.day;
+    lockKeys(before ? QList<WorksKey>{row.key, before->key} : QList<WorksKey>{row.key}, day);
     Binds binds = keyBinds(row.key);
     binds << qMakePair(QStringLiteral("cnt"), QVariant(row.hours)) << qMakePair(QStringLiteral("price"), QVariant(row.price))
           << qMakePair(QStringLiteral("holiday"), QVariant(row.holiday ? 1 : 0));
-    Command *cmd = DataModule6->SQL_exec;
-    if (id != 0) {
+    if (before) {
+        Command *cmd = DataModule6->SQL_exec;
         cmd->setSql(QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:w, cnt=:cnt, "
                                    "price=:price, i_holiday=:holiday, i_night=:night where id=:id"));
         binds << qMakePair(QStringLiteral("id"), QVariant(id));
         cmd->setParams(binds);
         cmd->execute();
     } else {
-        binds << qMakePair(QStringLiteral("day"), QVariant(row.day)) << qMakePair(QStringLiteral("month"), QVariant(row.day.month()))
-              << qMakePair(QStringLiteral("year"), QVariant(row.day.year())) << qMakePair(QStringLiteral("shift"), QVariant(row.shift));
+        binds << qMakePair(QStringLiteral("day"), QVariant(day)) << qMakePair(QStringLiteral("month"), QVariant(day.month()))
+              << qMakePair(QStringLiteral("year"), QVariant(day.year())) << qMakePair(QStringLiteral("shift"), QVariant(row.shift));
         id = DataModule6->ControlValue(
                  QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
                                 "price, i_holiday, i_night)VALUES(:nom, :kind, :w, :day, :month, :year, :shift, :cnt, "
@@ -95,9 +94,9 @@ int SaveWorksRow(int id, const WorksRow &row)
                  QStringLiteral("id"), binds)
                  .toInt();
     }
-    SetWorksDayHours(row.key, row.day);
-    if (keys.size() > 1 && !(keys[1] == row.key))
-        SetWorksDayHours(keys[1], oldDay);
+    SetWorksDayHours(row.key, day);
+    if (before && !(before->key == row.key))
+        SetWorksDayHours(before->key, day);
     tx.commit();
     return id;
 }
@@ -105,21 +104,14 @@ int SaveWorksRow(int id, const WorksRow &row)
 void DeleteWorksRow(int id)
 {
     Transaction tx(&DataModule6->ADO_DB);
-    DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where "
-                                            "id=:id"),
-                             {{QStringLiteral("id"), id}});
-    if (DataModule6->Control->isEmpty()) {
-        DataModule6->Control->close();
+    const std::optional<Stored> stored = storedRow(id);
+    if (!stored)
         return; // another copy deleted it already
-    }
-    const WorksKey key = keyOf(DataModule6->Control);
-    const QDate day = DataModule6->Control->value(QStringLiteral("d_date")).toDate();
-    DataModule6->Control->close();
-    lockKeys({key}, day);
+    lockKeys({stored->key}, stored->day);
     DataModule6->SQL_exec->setSql(QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
     DataModule6->SQL_exec->setParams({{QStringLiteral("id"), id}});
     DataModule6->SQL_exec->execute();
-    SetWorksDayHours(key, day);
+    SetWorksDayHours(stored->key, stored->day);
     tx.commit();
 }
 
