@@ -302,27 +302,36 @@ QString TDataModule6::MonthLockSql(int month, int year, bool exclusive)
         .arg(year * 100 + month);
 }
 
+void TDataModule6::TakeLock(const QString &lockSql)
+{
+    const bool inTransaction = ADO_DB.transactionDepth > 0;
+    if (inTransaction && ADO_DB.heldLocks.contains(lockSql))
+        return;
+    ControlValue(lockSql, QStringLiteral("locked"));
+    if (inTransaction)
+        ADO_DB.heldLocks.insert(lockSql);
+}
+
 void TDataModule6::LockMonth(int month, int year, bool exclusive)
 {
-    ControlValue(MonthLockSql(month, year, exclusive), QStringLiteral("locked"));
+    TakeLock(MonthLockSql(month, year, exclusive));
 }
 
 void TDataModule6::LockWorksDay(int workerId, int kind, int night, int nomId, const QDate &day)
 {
-    ControlValue(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %1), "
-                                "pg_advisory_xact_lock(7703, hashtext('%2:%3:%4:%5:%6'))) l")
-                     .arg(day.year() * 100 + day.month())
-                     .arg(workerId)
-                     .arg(kind)
-                     .arg(night)
-                     .arg(nomId)
-                     .arg(day.toString(Qt::ISODate)),
-                 QStringLiteral("locked"));
+    TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %1), "
+                            "pg_advisory_xact_lock(7703, hashtext('%2:%3:%4:%5:%6'))) l")
+                 .arg(day.year() * 100 + day.month())
+                 .arg(workerId)
+                 .arg(kind)
+                 .arg(night)
+                 .arg(nomId)
+                 .arg(day.toString(Qt::ISODate)));
 }
 
 void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
 {
-    ControlValue(ShiftDayLockSql(workerId, shift, day), QStringLiteral("locked"));
+    TakeLock(ShiftDayLockSql(workerId, shift, day));
 }
 
 void TDataModule6::LockShiftDays(QList<DayKey> keys)

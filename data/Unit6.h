@@ -103,6 +103,8 @@ public:
     // exclusive for a rebuild of the month, until the transaction ends.
     void LockMonth(int month, int year, bool exclusive);
     static QString MonthLockSql(int month, int year, bool exclusive);
+    // Runs a lock statement unless the open transaction holds that lock already.
+    void TakeLock(const QString &lockSql);
     // Several days' locks, each once and in one order, so two copies locking
     // the same days cannot wait for each other.
     using DayKey = std::tuple<int, int, QDate>;

@@ -64,6 +64,7 @@ void Connection::open()
     if (!db.open())
         throw DbError::fromSql(db.lastError());
     transactionDepth = 0;
+    heldLocks.clear();
     wanted_ = true;
 }
 

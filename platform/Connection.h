@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -43,6 +44,9 @@ public:
 
     // Nesting depth of Transaction guards; only the outermost one talks to the server.
     int transactionDepth = 0;
+    // The locks the open transaction holds (they end with it), so a command
+    // asks the server for each at most once.
+    QSet<QString> heldLocks;
 
 private:
     QString name_;

@@ -19,8 +19,10 @@ Transaction::~Transaction()
 {
     if (done_)
         return;
-    if (outer_)
+    if (outer_) {
         connection_->db().rollback();
+        connection_->heldLocks.clear();
+    }
     --connection_->transactionDepth;
 }
 
@@ -30,6 +32,7 @@ void Transaction::commit()
         return;
     done_ = true;
     if (outer_) {
+        connection_->heldLocks.clear();
         QSqlDatabase db = connection_->db();
         if (!db.commit()) {
             // A refused COMMIT has already ended the transaction on the server.
