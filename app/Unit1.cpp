@@ -124,17 +124,17 @@ void TForm1::BuildMenu()
         {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click},
         {N9, &TForm1::N9Click}, {N20, &TForm1::N20Click}, {N18, &TForm1::N18Click}, {N17, &TForm1::N17Click},
         {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}, {N10, &TForm1::N10Click}};
-    for (const auto &h : handlers)
+    // The items open screens that are created after the main window: disabled until then.
+    for (const auto &h : handlers) {
         handle(h.first, &QAction::triggered, this, h.second);
-
-    // Items whose screens the program does not have yet stay disabled.
-    for (QAction *a : {N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, N10, N21})
-        a->setEnabled(false);
+        h.first->setEnabled(false);
+        screenItems_ << h.first;
+    }
 }
 
 void TForm1::EnableBuiltScreens()
 {
-    for (QAction *a : {N1, N3, N4, N6, N8, N13, N21, N9, N20, N18, N17, N23, N22, N19, N10})
+    for (QAction *a : screenItems_)
         a->setEnabled(true);
     handle(Button5, &QPushButton::clicked, this, [this] { Form25->Open(DateT->date()); });
     Button5->setEnabled(true);

@@ -66,6 +66,7 @@ private:
 
     QString compileDate_;
     QString compileTime_;
+    QList<QAction *> screenItems_; // the menu items that open screens
 };
 
 extern TForm1 *Form1;
