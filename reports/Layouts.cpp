@@ -194,6 +194,19 @@ ReportGroup reportGroup(TReportLayout *layout, double height, double titleWidth,
     return g;
 }
 
+// Lines 2 to 4 of the workers reports' footer: all maintenance works, all
+// average piece-rate works, and everything together, with and without the coefficient.
+void worksTotals(Cells &total, double label, double first, double second)
+{
+    total.at(2).label(label, "Хоз.р.:").expr(first, 28, value("f_sum7_all"), C, "#0.00")
+        .expr(second, 28, value("f_sum7_all", 1.2), C, "#0.00");
+    total.at(3).label(label, "Ср.сд.:").expr(first, 28, value("f_sum8_all"), C, "#0.00")
+        .expr(second, 28, value("f_sum8_all", 1.2), C, "#0.00");
+    auto all = [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); };
+    total.at(4).label(label, "Итого:").sums(first, 28, {term("summa")}, all, "#0.00")
+        .sums(second, 28, {term("summa")}, [all](const ReportContext &c) { return all(c) / 1.2; }, "#0.00");
+}
+
 QList<ReportCell> captionsAt(double points, const QList<QPair<double, QString>> &texts)
 {
     Cells c;
@@ -255,13 +268,7 @@ TForm16::TForm16(QObject *parent)
     total.background = kShaded;
     total.at(1).sum(129, 28, "summa", "#0.00")
         .sums(159, 28, {term("summa", 1.2)}, [](const ReportContext &c) { return c.sum(); }, "#0.00");
-    total.at(2).label(115, "Хоз.р.:").expr(129, 28, value("f_sum7_all"), C, "#0.00")
-        .expr(159, 28, value("f_sum7_all", 1.2), C, "#0.00");
-    total.at(3).label(115, "Ср.сд.:").expr(129, 28, value("f_sum8_all"), C, "#0.00")
-        .expr(159, 28, value("f_sum8_all", 1.2), C, "#0.00");
-    auto all = [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); };
-    total.at(4).label(115, "Итого:").sums(129, 28, {term("summa")}, all, "#0.00")
-        .sums(159, 28, {term("summa")}, [all](const ReportContext &c) { return all(c) / 1.2; }, "#0.00");
+    worksTotals(total, 115, 129, 159);
 
     Cells fioHeader{font(10, true)};
     fioHeader.field(0, 160, "fio", L).label(163, "Сумма без Р/К", 25);
@@ -381,13 +388,7 @@ TForm20::TForm20(QObject *parent)
     Cells total{font(11, true), 29.6 / 4};
     total.background = kShaded;
     total.at(1).sum(132, 24, "kolvo").sum(157, 28, "summa", "#0.00");
-    total.at(2).label(113, "Хоз.р.:").expr(127, 28, value("f_sum7_all"), C, "#0.00")
-        .expr(157, 28, value("f_sum7_all", 1.2), C, "#0.00");
-    total.at(3).label(113, "Ср.сд.:").expr(127, 28, value("f_sum8_all"), C, "#0.00")
-        .expr(157, 28, value("f_sum8_all", 1.2), C, "#0.00");
-    auto all = [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); };
-    total.at(4).label(113, "Итого:").sums(127, 28, {term("summa")}, all, "#0.00")
-        .sums(157, 28, {term("summa")}, [all](const ReportContext &c) { return all(c) / 1.2; }, "#0.00");
+    worksTotals(total, 113, 127, 157);
     Cells fioHeader{font(10, true)};
     fioHeader.field(0, 120, "fio", L);
     fioHeader.out << captionsAt(9, {{127, "Часы"}, {141, "Брак"}, {152, "Количество"}, {177, "Сумма"}});
