@@ -175,6 +175,20 @@ bool OtherCopy::finished()
     return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
 }
 
+BatchRun runBatch(const QStringList &args, bool connected)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("TABEL_EXCEL_DIR"));
+    p.setProcessEnvironment(env);
+    const QStringList connection{QStringLiteral("-d"), g_current, QStringLiteral("-s"), TestDb::host()};
+    p.start(qEnvironmentVariable("TABEL_BATCH"), connected ? connection + args : args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 QJsonObject readXlsx(const QString &file)
 {
     QProcess p;
@@ -220,6 +234,11 @@ QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds
         ds.setParam(b.first, b.second);
     ds.open();
     return ds.fieldCount() > 0 ? ds.valueAt(0, 0) : QVariant();
+}
+
+int idOf(const QString &sql, const QList<QPair<QString, QVariant>> &binds)
+{
+    return scalar(sql, binds).toInt();
 }
 
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds)

@@ -75,8 +75,19 @@ QJsonValue xlsxValue(const QJsonObject &cells, const QString &cell);
 // prices of norms 10 and 50 ("price", "paintPrice").
 void addPriceFactorRows();
 
+// tabel-batch run as a scheduled job would: no display platform, none of our
+// variables set. `connected` puts the current test database in front of the arguments.
+struct BatchRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+BatchRun runBatch(const QStringList &args, bool connected = true);
+
 // Statements for setting up fixtures and reading back results, on DataModule6's connection.
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
+// The first column of the first row as a number: an id, a count.
+int idOf(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 QList<QVariantList> rows(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 

@@ -59,7 +59,6 @@ class TestCommands : public QObject {
     MessageRecorder *messages = nullptr;
     int worker1 = 0, worker2 = 0, oper = 0, product = 0, runs = 0;
 
-    int idOf(const QString &sql) { return scalar(sql).toInt(); }
     int addRow(int worker, const QDate &day, int hours)
     {
         const int id = idOf(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "

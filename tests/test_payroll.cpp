@@ -21,7 +21,6 @@ class TestPayroll : public QObject {
     MessageRecorder *messages = nullptr;
     int ivanov = 0, namesake = 0, petrov = 0, groupA = 0, groupB = 0, productA = 0, oper = 0;
 
-    int idOf(const QString &sql, const Binds &binds = {}) { return scalar(sql, binds).toInt(); }
     void output(int worker, const QDate &day, double money)
     {
         exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "

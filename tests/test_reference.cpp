@@ -51,7 +51,6 @@ class TestReference : public QObject {
     {
         withModal([opener] { click(opener); }, body);
     }
-    int idOf(const QString &sql) { return scalar(sql).toInt(); }
 
     // In the price editor, picks the product and the kind through their choosers.
     void chooseInPriceEditor(const QString &mark, const QString &kind)

@@ -26,7 +26,6 @@ class TestReports : public QObject {
     MessageRecorder *messages = nullptr;
     int ivanov = 0, petrov = 0, groupA = 0, groupB = 0, cabinet = 0, safe = 0, cutting = 0, painting = 0;
 
-    int idOf(const QString &sql, const Binds &binds = {}) { return scalar(sql, binds).toInt(); }
     int operation(int product, const QString &kind, int productKind)
     {
         return idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, :n, :p from "

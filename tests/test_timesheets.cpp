@@ -27,25 +27,6 @@ namespace {
 using Cells = QList<QVariant>; // d1..d31
 using SheetRows = QMap<QPair<int, int>, Cells>; // (worker, shift) -> days
 
-struct BatchRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-BatchRun runBatch(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // a scheduled job sets none
-    env.remove(QStringLiteral("TABEL_EXCEL_DIR"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("TABEL_BATCH"), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 QString pdfText(const QString &file)
 {
     QProcess p;
@@ -364,16 +345,14 @@ private slots:
     {
         output(workers[0], QDate(2031, 3, 2), 1, 8);
         output(workers[1], QDate(2031, 3, 3), 2, 10);
-        const QString db = scalar(QStringLiteral("select current_database()")).toString();
-        const QStringList connect{QStringLiteral("-d"), db, QStringLiteral("-s"), TestDb::host()};
-        BatchRun run = runBatch(connect + QStringList{"rebuild-shifts", "2031-03"});
+        BatchRun run = runBatch({"rebuild-shifts", "2031-03"});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, QStringLiteral("Табель по сменам за Март 2031 перестроен.\n"));
         QCOMPARE(sheet(3, 2031).size(), 2);
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("month.pdf"));
-        run = runBatch(connect + QStringList{"print", "shift-sheet", "2031-03", "-o", pdf});
+        run = runBatch({"print", "shift-sheet", "2031-03", "-o", pdf});
         QCOMPARE(run.code, 0);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Март 2031 г.")), qPrintable(text));
@@ -381,7 +360,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Борисов Б.Б.")));
 
         const QString xlsx = dir.filePath(QStringLiteral("month.xlsx"));
-        run = runBatch(connect + QStringList{"export", "shift-sheet", "2031-03", "-o", xlsx});
+        run = runBatch({"export", "shift-sheet", "2031-03", "-o", xlsx});
         QCOMPARE(run.code, 0);
         const QJsonObject cells = xlsxCells(xlsx);
         auto value = [&](const char *cell) { return xlsxValue(cells, QString::fromLatin1(cell)); };
@@ -418,7 +397,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, firstLine);
-        const BatchRun run = runBatch(args);
+        const BatchRun run = runBatch(args, false);
         QCOMPARE(run.code, code);
         QCOMPARE(run.err.section(QLatin1Char('\n'), 0, 0), firstLine);
         QVERIFY(run.out.isEmpty());

@@ -24,7 +24,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -44,7 +43,6 @@ class TestWorks : public QObject {
     MessageRecorder *messages = nullptr;
     int ivanov = 0, petrov = 0, groupA = 0, groupB = 0, product = 0, oper = 0;
 
-    int idOf(const QString &sql, const Binds &binds = {}) { return scalar(sql, binds).toInt(); }
     QVariant cell(const WorksKey &k, const QDate &day)
     {
         return scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:t and i_night=:n and "
@@ -407,33 +405,25 @@ private slots:
         exec(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
                             "price, i_holiday, i_night) values (:g, 7778, :i, '2031-03-05', 3, 2031, 1, 2, 1, 0, 0)"),
              {{"g", groupA}, {"i", ivanov}});
-        const QString db = scalar(QStringLiteral("select current_database()")).toString();
-        const QStringList connect{QStringLiteral("-d"), db, QStringLiteral("-s"), TestDb::host()};
-        auto batch = [](const QStringList &args) {
-            QProcess p;
-            p.start(qEnvironmentVariable("TABEL_BATCH"), args);
-            p.waitForFinished(60000);
-            return qMakePair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
-        };
-        auto run = batch(connect + QStringList{"average-price", "2031-03"});
-        QCOMPARE(run.first, 0);
-        QCOMPARE(run.second, QStringLiteral("Цены ср. сдельной за Март 2031 рассчитаны.\n"));
+        BatchRun run = runBatch({"average-price", "2031-03"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Цены ср. сдельной за Март 2031 рассчитаны.\n"));
         QCOMPARE(scalar(QStringLiteral("select price from accounts_dep.fatigue")).toDouble(), 20.0);
-        run = batch(connect + QStringList{"rebuild-works", "2031-03"});
-        QCOMPARE(run.first, 0);
+        run = runBatch({"rebuild-works", "2031-03"});
+        QCOMPARE(run.code, 0);
         QCOMPARE(cell({ivanov, 7778, 0, groupA}, QDate(2031, 3, 5)).toInt(), 2);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sheet.xlsx"));
-        run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "15", "2031-03", "-o", file});
-        QCOMPARE(run.first, 0);
+        run = runBatch({"export", "piece-sheet", "--mode", "15", "2031-03", "-o", file});
+        QCOMPARE(run.code, 0);
         const QJsonObject cells = xlsxCells(file);
         QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Иванов И.И."));
         QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("дн."));
         QCOMPARE(xlsxValue(cells, QStringLiteral("G3")).toInt(), 2);
         QCOMPARE(xlsxValue(cells, QStringLiteral("AI3")).toDouble(), 40.0);
-        run = batch(connect + QStringList{"export", "piece-sheet", "--mode", "12", "2031-03", "-o", file});
-        QCOMPARE(run.first, 2);
-        QVERIFY(run.second.startsWith(QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")));
+        run = runBatch({"export", "piece-sheet", "--mode", "12", "2031-03", "-o", file});
+        QCOMPARE(run.code, 2);
+        QVERIFY(run.err.startsWith(QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")));
     }
 };
 
