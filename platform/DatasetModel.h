@@ -50,6 +50,7 @@ public:
     using Styler = std::function<void(int row, const GridColumn &column, CellStyle &style)>;
     void setStyler(Styler styler) { styler_ = std::move(styler); }
     void setFont(const QFont &font) { font_ = font; }
+    const QFont &font() const { return font_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool editable() const { return editable_; }
 

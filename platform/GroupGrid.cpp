@@ -92,7 +92,7 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
                                   : source_->columns().value(index.column()).mask);
         return QVariant();
     case Qt::FontRole: {
-        QFont f = source_->styleOf(0, index.column()).font;
+        QFont f = source_->font();
         f.setBold(true);
         return f;
     }

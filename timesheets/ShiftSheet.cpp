@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "ExcelLink.h"
+#include "Format.h"
 #include "Transaction.h"
 #include "Unit6.h"
 
@@ -26,7 +27,7 @@ QString MonthTitle(int month, int year)
 QStringList YearItems(int latest)
 {
     QStringList years;
-    for (int y = 2007; y <= qMax(latest, QDate::currentDate().year()); ++y)
+    for (int y = 2007; y <= qMax(latest, Today().year()); ++y)
         years << QString::number(y);
     return years;
 }

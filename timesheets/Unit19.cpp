@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "Format.h"
 #include "Handler.h"
 #include "ShiftSheet.h"
 #include "Unit15.h"
@@ -88,7 +89,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     ComboBox1 = make<QComboBox>(this, "ComboBox1");
     ComboBox1->addItems(MonthNames());
     ComboBox2 = make<QComboBox>(this, "ComboBox2");
-    ComboBox2->addItems(YearItems(QDate::currentDate().year()));
+    ComboBox2->addItems(YearItems(Today().year()));
     Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Выход"));
     setCancelButton(Button4);

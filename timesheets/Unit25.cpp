@@ -24,9 +24,10 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     Form25 = this;
     setWindowTitle(QStringLiteral("Хоз. работы (25)"));
     fatigue = new Dataset(&DataModule6->ADO_DB, QStringLiteral("fatigue"), this);
-    // The day's rows whatever operations exist: the list joins only what describes its rows.
+    // The day's rows whatever operations exist: the list joins only what describes
+    // its rows, so no row repeats and none needs folding.
     fatigue->setSql(QStringLiteral(
-        "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' "
+        "select vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' "
         "else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night\n"
         "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo \n"
         "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and f.d_date = :d_date\n"
