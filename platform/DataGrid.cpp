@@ -1,12 +1,10 @@
 #include "DataGrid.h"
 
 #include "Dataset.h"
-#include "Format.h"
 #include "Messages.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -25,7 +23,6 @@ protected:
             option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
     }
 };
-
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent, const QString &name) : QTableView(parent), model_(new DatasetModel(this))
