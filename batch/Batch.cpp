@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "ExcelLink.h"
+#include "Format.h"
 #include "Messages.h"
 #include "Dataset.h"
 #include "Layouts.h"
@@ -80,7 +81,13 @@ void readMonth(BatchCall &c, const QString &text)
     const int month = m.hasMatch() ? m.captured(2).toInt() : 0;
     if (!m.hasMatch() || month < 1 || month > 12)
         throw UsageError{QStringLiteral("Неверный месяц «%1»: нужен ГГГГ-ММ, например 2026-03.").arg(text)};
-    c.year = m.captured(1).toInt();
+    const QDate first(m.captured(1).toInt(), month, 1);
+    if (!InCalendar(first))
+        throw UsageError{QStringLiteral("Неверный месяц «%1»: год должен быть от %2 до %3.")
+                             .arg(text)
+                             .arg(EarliestDay().year())
+                             .arg(LatestDay().year())};
+    c.year = first.year();
     c.month = month;
 }
 
@@ -91,6 +98,11 @@ void readPeriod(BatchCall &c)
     c.toDate = QDate::fromString(c.to, Qt::ISODate);
     if (!c.fromDate.isValid() || !c.toDate.isValid())
         throw UsageError{QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).")};
+    if (!InCalendar(c.fromDate) || !InCalendar(c.toDate))
+        throw UsageError{QStringLiteral("Даты периода должны быть от %1 до %2.")
+                             .arg(DateToStr(EarliestDay()), DateToStr(LatestDay()))};
+    if (c.toDate <= c.fromDate)
+        throw UsageError{QStringLiteral("Конец периода (--to) должен быть позже начала (--from): конец не входит в период.")};
     static const QStringList kinds{"all", "finished", "blanks"};
     const QString kind = c.kind.isEmpty() ? QStringLiteral("all") : c.kind;
     if (!kinds.contains(kind))
@@ -115,17 +127,17 @@ Progress progressLine(QTextStream &err, bool terminal, const QString &what)
             err << Qt::endl;
     };
 }
-// Fills a fresh workbook and writes it to the command's file; false, with the
-// reason on the error output, when it cannot be made or written.
+// Fills a fresh workbook and writes it to the command's file, whole or not at
+// all; false, with the reason on the error output, when it cannot be written.
 bool saveWorkbook(const BatchCall &c, QTextStream &err, bool terminal,
                   const std::function<void(ExcelLink &, const Progress &)> &fill)
 {
     ExcelLink excel;
-    if (excel.ExcelOpen(QString()) == -1)
-        return false;
+    excel.openInMemory();
     fill(excel, progressLine(err, terminal, QStringLiteral("Строки")));
-    if (!ExcelLink::save(excel.workbook(), c.output)) {
-        err << "Не удалось записать файл " << c.output << Qt::endl;
+    QString error;
+    if (!ExcelLink::save(excel.workbook(), c.output, &error)) {
+        err << error << Qt::endl;
         return false;
     }
     return true;
@@ -133,9 +145,10 @@ bool saveWorkbook(const BatchCall &c, QTextStream &err, bool terminal,
 
 bool savePdf(const BatchCall &c, QTextStream &err, PrintLayout &layout, int *pages)
 {
-    if (layout.SavePdf(c.output, pages))
+    QString error;
+    if (layout.SavePdf(c.output, pages, &error))
         return true;
-    err << "Не удалось записать файл " << c.output << Qt::endl;
+    err << error << Qt::endl;
     return false;
 }
 } // namespace

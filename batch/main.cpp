@@ -2,6 +2,7 @@
 #include "Batch.h"
 
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -23,6 +24,11 @@ void quietToolkit(QtMsgType type, const QMessageLogContext &, const QString &mes
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietToolkit);
+#ifdef SIGXFSZ
+    // A file that outgrows its size limit fails its write, which is reported,
+    // instead of ending the job without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // A scheduled job has no display; nothing here is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,8 @@
 #include "Unit6.h"
 
 #include "DbError.h"
+#include "Format.h"
+#include "Handler.h"
 #include "Messages.h"
 
 #include <QHash>
@@ -293,6 +295,28 @@ QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
         .arg(shift)
         .arg(day.toString(Qt::ISODate))
         .arg(day.year() * 100 + day.month());
+}
+
+void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int hours)
+{
+    TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7704, hashtext('%1:%2'))) l")
+                 .arg(workerId)
+                 .arg(day.toString(Qt::ISODate)));
+    OpenControl(QStringLiteral("select (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w and data=:d) + "
+                               "(select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=:w and d_date=:d) as "
+                               "total, (select fio from accounts_dep.person where id=:w) as fio"),
+                {{QStringLiteral("w"), workerId}, {QStringLiteral("d"), day}});
+    const int total = Control->intValue(QStringLiteral("total"));
+    const QString name = Control->text(QStringLiteral("fio")).trimmed();
+    Control->close();
+    if (total <= kHoursInDay)
+        return;
+    throw Refusal(QStringLiteral("У работника %1 за %2 уже записано %3 ч.; с этой записью было бы %4 ч., а в сутках "
+                                 "%5 часа. Ничего не сохранено.")
+                      .arg(name, DateToStr(day))
+                      .arg(total - hours)
+                      .arg(total)
+                      .arg(kHoursInDay));
 }
 
 QString TDataModule6::MonthLockSql(int month, int year, bool exclusive)

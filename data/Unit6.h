@@ -112,6 +112,15 @@ public:
     // The statement that takes one day's lock (every copy must use the same key).
     static QString ShiftDayLockSql(int workerId, int shift, const QDate &day);
 
+    // A worker's day holds at most 24 hours: his output rows of every shift and
+    // his works rows together. Called inside a command's transaction after it
+    // has written `hours` for the worker on `day`; refuses the command (a
+    // Refusal naming the day and the hours recorded before) when the day
+    // would pass 24 hours. Takes the worker's day lock, so two copies saving
+    // for him at once cannot pass it together.
+    void CheckWorkerDay(int workerId, const QDate &day, int hours);
+    static const int kHoursInDay = 24;
+
     static QString smenaSql(int shift);
     static QString hTabelSql(int shift);
 };

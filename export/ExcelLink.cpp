@@ -1,6 +1,7 @@
 #include "ExcelLink.h"
 
 #include "Messages.h"
+#include "WholeFile.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -8,8 +9,21 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
+#include <cstdio>
+#include <fcntl.h>
 #include <xlsxwriter.h>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fileno _fileno
+const char *const kNullDevice = "NUL";
+#else
+#include <unistd.h>
+const char *const kNullDevice = "/dev/null";
+#endif
 
 namespace {
 double neededWidth(const ExcelLink::Cell &cell)
@@ -60,6 +74,14 @@ bool ExcelLink::readsAsNumber(const QString &text, double *value)
     return true;
 }
 
+void ExcelLink::openInMemory()
+{
+    opened_ = true;
+    book_ = Workbook();
+    book_.sheets.push_back(Sheet{QStringLiteral("Лист1"), {}, {}});
+    file_.clear();
+}
+
 int ExcelLink::ExcelOpen(const QString &fileName)
 {
     if (!folderWritable(outputFolder())) {
@@ -73,10 +95,7 @@ int ExcelLink::ExcelOpen(const QString &fileName)
         Messages::error(QStringLiteral("Ошибка открытия файла Microsoft Excel."));
         return -1;
     }
-    opened_ = true;
-    book_ = Workbook();
-    book_.sheets.push_back(Sheet{QStringLiteral("Лист1"), {}, {}});
-    file_.clear();
+    openInMemory();
     return 1;
 }
 
@@ -92,8 +111,9 @@ int ExcelLink::ExcelSetVisible(bool visible)
                                           .arg(++serial));
     }
     const QString shown = QDir::toNativeSeparators(file_);
-    if (!folderWritable(folder) || !save(book_, file_)) {
-        Messages::error(QStringLiteral("Ошибка открытия файла Microsoft Excel.\nНе удалось записать файл %1").arg(shown));
+    QString error;
+    if (!save(book_, file_, &error)) {
+        Messages::error(QStringLiteral("Ошибка открытия файла Microsoft Excel.\n") + error);
         return 1;
     }
     if (!qEnvironmentVariableIsSet("TABEL_EXCEL_DIR") && !QDesktopServices::openUrl(QUrl::fromLocalFile(file_)))
@@ -156,40 +176,150 @@ int ExcelLink::ExcelWriteCellFormatted(int sheet, int column, int row, const QSt
     return 1;
 }
 
-bool ExcelLink::save(const Workbook &book, const QString &path)
+namespace {
+// The spreadsheet library reports its failures in English on the error
+// output; the program says them in its own words, so they are kept out.
+class QuietErrorOutput {
+public:
+    QuietErrorOutput()
+    {
+        fflush(stderr);
+        saved_ = dup(fileno(stderr));
+        const int sink = ::open(kNullDevice, O_WRONLY);
+        if (saved_ >= 0 && sink >= 0)
+            dup2(sink, fileno(stderr));
+        if (sink >= 0)
+            ::close(sink);
+    }
+    ~QuietErrorOutput()
+    {
+        fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, fileno(stderr));
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
+
+// Whether a file ends in a zip's directory that accounts for all of it, as a
+// whole workbook does; a file cut short by a full disk does not.
+bool wholeZip(const QString &path)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *wb = workbook_new(file.constData());
-    if (!wb)
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
         return false;
+    const qint64 tail = qMin<qint64>(f.size(), 22 + 65535);
+    f.seek(f.size() - tail);
+    const QByteArray end = f.read(tail);
+    const int at = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (at < 0 || at + 22 > end.size())
+        return false;
+    auto u32 = [&end](int i) {
+        return quint32(quint8(end[i])) | quint32(quint8(end[i + 1])) << 8 | quint32(quint8(end[i + 2])) << 16 |
+               quint32(quint8(end[i + 3])) << 24;
+    };
+    const qint64 directoryAt = f.size() - tail + at;
+    return qint64(u32(at + 16)) + qint64(u32(at + 12)) == directoryAt;
+}
+
+// Copies a finished file into the target's writer, until a write fails.
+void copyInto(const QString &from, QIODevice *to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || to->write(chunk) != chunk.size())
+            return;
+    }
+}
+
+// Fills the library's workbook; false when it refuses anything.
+bool fill(lxw_workbook *wb, const ExcelLink::Workbook &book)
+{
     lxw_format *formats[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}}; // [text][bold]
     for (int t = 0; t < 2; ++t)
         for (int b = 0; b < 2; ++b) {
             lxw_format *f = workbook_add_format(wb);
+            if (!f)
+                return false;
             if (t)
                 format_set_num_format(f, "@");
             if (b)
                 format_set_bold(f);
             formats[t][b] = f;
         }
-    for (const Sheet &sheet : book.sheets) {
+    for (const ExcelLink::Sheet &sheet : book.sheets) {
         const QByteArray name = sheet.name.toUtf8();
         lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
+        if (!ws)
+            return false;
         for (auto it = sheet.widths.cbegin(); it != sheet.widths.cend(); ++it)
-            worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
+            if (worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr) !=
+                LXW_NO_ERROR)
+                return false;
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-            const Cell &c = it.value();
+            const ExcelLink::Cell &c = it.value();
             const auto row = lxw_row_t(it.key().first - 1);
             const auto col = lxw_col_t(it.key().second - 1);
             lxw_format *f = (c.textFormat || c.bold) ? formats[c.textFormat][c.bold] : nullptr;
             double number = 0;
-            if (!c.textFormat && readsAsNumber(c.text, &number)) {
-                worksheet_write_number(ws, row, col, number, f);
+            lxw_error written;
+            if (!c.textFormat && ExcelLink::readsAsNumber(c.text, &number)) {
+                written = worksheet_write_number(ws, row, col, number, f);
             } else {
                 const QByteArray utf8 = c.text.toUtf8();
-                worksheet_write_string(ws, row, col, utf8.constData(), f);
+                written = worksheet_write_string(ws, row, col, utf8.constData(), f);
             }
+            if (written != LXW_NO_ERROR)
+                return false;
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return true;
+}
+} // namespace
+
+bool ExcelLink::save(const Workbook &book, const QString &path, QString *error)
+{
+    WholeFile target(path);
+    auto failed = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!target.open())
+        return failed(target.error());
+    // The library writes a file of its own (and its scratch files) beside the target.
+    QTemporaryFile made(QDir(target.scratchFolder()).filePath(QStringLiteral(".tabel-XXXXXX.xlsx")));
+    if (!made.open())
+        return failed(WholeFile::failure(path, QStringLiteral("нет прав на запись в папку %1")
+                                                   .arg(QDir::toNativeSeparators(target.scratchFolder())),
+                                         QFileInfo::exists(path)));
+    made.close();
+    const QByteArray file = QFile::encodeName(made.fileName());
+    const QByteArray scratch = QFile::encodeName(target.scratchFolder());
+    bool whole = false;
+    {
+        QuietErrorOutput quiet;
+        lxw_workbook_options options{};
+        options.tmpdir = const_cast<char *>(scratch.constData());
+        lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
+        if (wb) {
+            const bool filled = fill(wb, book);
+            whole = workbook_close(wb) == LXW_NO_ERROR && filled;
+        }
+    }
+    if (!whole || !wholeZip(made.fileName())) {
+        target.cancel();
+        return failed(WholeFile::failure(path, WholeFile::cutShort(target.scratchFolder()), QFileInfo::exists(path)));
+    }
+    // A write that fails here is remembered by the target and refuses the commit.
+    copyInto(made.fileName(), target.device());
+    if (!target.commit())
+        return failed(target.error());
+    return true;
 }

@@ -46,8 +46,13 @@ public:
 
     // Whether the text is stored as a number (a cell without the text format).
     static bool readsAsNumber(const QString &text, double *value = nullptr);
-    // Writes a workbook as .xlsx; false when the file cannot be written.
-    static bool save(const Workbook &book, const QString &path);
+    // A fresh workbook to fill, without a folder to show it from (the batch
+    // command's, which writes it where it is told).
+    void openInMemory();
+
+    // Writes a workbook as .xlsx, whole or not at all; false, with the reason
+    // in `error`, when the file cannot be written.
+    static bool save(const Workbook &book, const QString &path, QString *error = nullptr);
 
 private:
     // Whether the cell can be written; shows the write's message when not.

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Format.h"
+#include "WholeFile.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -16,6 +17,9 @@
 #include <QScreen>
 #include <QGuiApplication>
 #include <QToolBar>
+#include <QHash>
+#include <QMultiHash>
+#include <algorithm>
 #include <map>
 
 QVariant ReportContext::value(const QString &field) const
@@ -100,7 +104,7 @@ QString BandReport::format(const QVariant &value, const QString &mask)
 
 namespace {
 // Text widths are measured at a fixed resolution, so pages lay out the same everywhere.
-double textWidthMm(const QFont &font, const QString &text)
+const QFontMetricsF &metrics(const QFont &font)
 {
     static QImage probe = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -108,7 +112,125 @@ double textWidthMm(const QFont &font, const QString &text)
         image.setDotsPerMeterY(11811);
         return image;
     }();
-    return QFontMetricsF(font, &probe).horizontalAdvance(text) * 25.4 / 300.0;
+    static QHash<QString, QFontMetricsF> cache;
+    const QString key = font.key();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QFontMetricsF(font, &probe));
+    return it.value();
+}
+
+const double kDotsPerMm = 300.0 / 25.4;
+
+double textWidthMm(const QFont &font, const QString &text)
+{
+    return metrics(font).horizontalAdvance(text) / kDotsPerMm;
+}
+
+QString elidedMm(const QFont &font, const QString &text, double widthMm)
+{
+    return metrics(font).elidedText(text, Qt::ElideRight, widthMm * kDotsPerMm);
+}
+
+// Room a text keeps from its cell's edges.
+const double kPad = 0.4;
+const double kSmallestPoints = 3;
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int decimalsOf(const QString &mask)
+{
+    const int point = mask.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(mask.size() - point - 1);
+}
+
+// One cell as a band places it: its text and where it stands.
+struct Placed {
+    const ReportCell *cell;
+    QString text;
+    QFont font;
+    bool number = false;
+    double value = 0; // a number as printed
+    QRectF rect;      // mm from the band's top left corner
+};
+
+// Cells that share a line of the band: their heights overlap.
+bool sameLine(const QRectF &a, const QRectF &b)
+{
+    return a.top() < b.bottom() - 1e-6 && b.top() < a.bottom() - 1e-6;
+}
+
+// Within each line of the band no two cells overlap: a cell ends where the
+// next one begins. Then a text that does not fit its cell grows into the free
+// room beside it; a number that still does not fit gets a smaller font, a text
+// is shortened with "…". A number never loses a digit.
+void fitCells(QList<Placed> &cells, double contentWidth)
+{
+    QList<int> order(cells.size());
+    for (int i = 0; i < cells.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&cells](int a, int b) { return cells[a].rect.left() < cells[b].rect.left(); });
+    for (int k = 0; k < order.size(); ++k) {
+        Placed &c = cells[order[k]];
+        for (int j = k + 1; j < order.size(); ++j) {
+            const Placed &next = cells[order[j]];
+            if (sameLine(c.rect, next.rect) && next.rect.left() > c.rect.left() && next.rect.left() < c.rect.right())
+                c.rect.setRight(next.rect.left());
+        }
+    }
+    for (int k = 0; k < order.size(); ++k) {
+        Placed &c = cells[order[k]];
+        if (c.text.isEmpty() || textWidthMm(c.font, c.text) + kPad <= c.rect.width() + 1e-9)
+            continue;
+        double left = 0;
+        double right = contentWidth;
+        for (const Placed &o : cells) {
+            if (&o == &c || !sameLine(o.rect, c.rect))
+                continue;
+            if (o.rect.right() <= c.rect.left() + 1e-9)
+                left = qMax(left, o.rect.right());
+            else if (o.rect.left() >= c.rect.right() - 1e-9)
+                right = qMin(right, o.rect.left());
+        }
+        const double needed = textWidthMm(c.font, c.text) + kPad;
+        if (right - left >= needed) {
+            double at = c.rect.left();
+            if (c.cell->alignment & Qt::AlignHCenter)
+                at = c.rect.center().x() - needed / 2;
+            else if (c.cell->alignment & Qt::AlignRight)
+                at = c.rect.right() - needed;
+            at = qBound(left, at, right - needed);
+            c.rect.setLeft(at);
+            c.rect.setWidth(needed);
+            continue;
+        }
+        // A shortened text keeps the edge it is aligned to; a number takes all the room.
+        if (c.number || !(c.cell->alignment & Qt::AlignLeft))
+            c.rect.setLeft(left);
+        if (c.number || !(c.cell->alignment & Qt::AlignRight))
+            c.rect.setRight(right);
+        if (c.number) {
+            while (c.font.pointSizeF() > kSmallestPoints && textWidthMm(c.font, c.text) + kPad > c.rect.width())
+                c.font.setPointSizeF(c.font.pointSizeF() - 0.25);
+        } else {
+            c.text = elidedMm(c.font, c.text, c.rect.width() - kPad);
+        }
+    }
 }
 
 class Layout {
@@ -117,6 +239,10 @@ public:
         : report_(report), model_(model), size_(report.pageSizeMm()),
           bottom_(size_.height() - report.margin - report.pageFooter.height), started_(report.groups.size(), false)
     {
+        forEachCell([this](const ReportCell &cell) {
+            for (const QString &id : cell.rollUp)
+                rollUps_.insert(id, &cell);
+        });
     }
 
     QList<ReportPage> run()
@@ -148,9 +274,11 @@ public:
             keys.clear();
             for (int g = 0; g < report_.groups.size(); ++g)
                 keys << (report_.groups[g].key ? report_.groups[g].key(context(row)) : QVariant());
-            if (changed >= 0)
+            if (changed >= 0) {
+                keepHeadersWithRow(changed);
                 for (int g = changed; g < report_.groups.size(); ++g)
                     openGroup(g, row);
+            }
             accumulate(row);
             printBand(report_.detail, row);
         }
@@ -166,23 +294,25 @@ private:
         QList<double> sums;
         if (cell) {
             const auto it = sums_.find(cell);
-            sums = it != sums_.end() ? it->second : QList<double>(cell->sums.size(), 0.0);
+            sums = it != sums_.end() ? it->second : QList<double>(qMax<qsizetype>(cell->sums.size(), 1), 0.0);
         }
         return ReportContext(model_, row, sums, int(pages_.size()));
     }
 
     void forEachCell(const std::function<void(const ReportCell &)> &fn) const
     {
-        auto bands = [&](const QList<ReportBand> &list) {
-            for (const ReportBand &b : list)
-                for (const ReportCell &c : b.cells)
-                    fn(c);
+        auto band = [&](const ReportBand &b) {
+            for (const ReportCell &c : b.cells)
+                fn(c);
         };
         for (const ReportGroup &g : report_.groups) {
-            bands(g.headers);
-            bands(g.footers);
+            for (const ReportBand &b : g.headers)
+                band(b);
+            for (const ReportBand &b : g.footers)
+                band(b);
         }
-        bands({report_.detail, report_.pageFooter});
+        band(report_.detail);
+        band(report_.pageFooter);
     }
 
     void accumulate(int row)
@@ -199,11 +329,25 @@ private:
         });
     }
 
+    // A group's header is never left alone at a page's foot: when the headers
+    // about to open and the first row after them do not fit, the page ends first.
+    void keepHeadersWithRow(int firstGroup)
+    {
+        double needed = report_.detail.height;
+        for (int g = firstGroup; g < report_.groups.size(); ++g)
+            for (const ReportBand &band : report_.groups[g].headers)
+                needed += band.height;
+        if (y_ + needed > bottom_ + 1e-6 && y_ > contentTop_ + 1e-6) {
+            finishPage();
+            newPage();
+        }
+    }
+
     void openGroup(int g, int row)
     {
-        started_[g] = true;
         for (const ReportBand &band : report_.groups[g].headers)
             printBand(band, row);
+        started_[g] = true;
     }
 
     void closeGroup(int g, int row)
@@ -213,14 +357,19 @@ private:
         started_[g] = false;
     }
 
+    // A new page starts with the headers that repeat on every page and, marked
+    // "(продолжение)", those of the groups whose rows or totals go on here.
     void newPage()
     {
         pages_.append(ReportPage());
         y_ = report_.margin;
-        for (int g = 0; g < report_.groups.size(); ++g)
-            if (report_.groups[g].repeatOnEveryPage && started_[g])
-                for (const ReportBand &band : report_.groups[g].headers)
-                    place(band, lastRow_);
+        for (int g = 0; g < report_.groups.size(); ++g) {
+            const ReportGroup &group = report_.groups[g];
+            const bool continued = group.key && started_[g];
+            if ((group.repeatOnEveryPage && started_[g]) || continued)
+                for (const ReportBand &band : group.headers)
+                    place(band, lastRow_, continued);
+        }
         contentTop_ = y_;
     }
 
@@ -242,7 +391,32 @@ private:
         place(band, row);
     }
 
-    void place(const ReportBand &band, int row)
+    Placed prepareCell(const ReportCell &cell, const ReportBand &band, int row, bool continued, double contentWidth) const
+    {
+        const ReportContext ctx = context(row, &cell);
+        QVariant value;
+        if (cell.expression)
+            value = cell.expression(ctx);
+        else if (!cell.field.isEmpty())
+            value = ctx.value(cell.field);
+        else
+            value = cell.label;
+        Placed p{&cell, BandReport::format(value, cell.mask), cell.font.resolve(report_.baseFont)};
+        p.number = isNumber(value);
+        if (p.number)
+            p.value = cell.mask.isEmpty() ? value.toDouble() : RoundTo(value.toDouble(), decimalsOf(cell.mask));
+        if (continued && !cell.field.isEmpty() && !p.text.isEmpty())
+            p.text += QStringLiteral(" (продолжение)");
+        const bool label = !cell.expression && cell.field.isEmpty();
+        const double width = cell.width > 0       ? cell.width
+                             : label             ? textWidthMm(p.font, p.text) + kPad
+                                                 : contentWidth - cell.left;
+        const double height = cell.height > 0 ? cell.height : band.height - cell.top;
+        p.rect = QRectF(cell.left, cell.top, width, height);
+        return p;
+    }
+
+    void place(const ReportBand &band, int row, bool continued = false)
     {
         ReportPage &page = pages_.last();
         const double x0 = report_.margin;
@@ -251,30 +425,35 @@ private:
         if (band.background.isValid())
             page.items.append({ReportItem::Fill, bandRect, QString(), QFont(), {}, band.background});
         addFrames(page, bandRect, band.frames, Qt::black);
+        QList<Placed> cells;
         for (const ReportCell &cell : band.cells) {
-            const ReportContext ctx = context(row, &cell);
-            QString text;
-            if (cell.expression)
-                text = BandReport::format(cell.expression(ctx), cell.mask);
-            else if (!cell.field.isEmpty())
-                text = BandReport::format(ctx.value(cell.field), cell.mask);
-            else
-                text = cell.label;
-            const QFont font = cell.font.resolve(report_.baseFont);
-            double width = cell.width > 0 ? cell.width : contentWidth - cell.left;
-            if (cell.growToText)
-                width = qMax(width, textWidthMm(font, text) + 1.0);
-            const double height = cell.height > 0 ? cell.height : band.height - cell.top;
-            const QRectF rect(x0 + cell.left, y_ + cell.top, width, height);
-            if (cell.background.isValid())
-                page.items.append({ReportItem::Fill, rect, QString(), QFont(), {}, cell.background});
-            addFrames(page, rect, cell.frames, cell.frameColor);
-            if (!text.isEmpty())
-                page.items.append({ReportItem::Text, rect, text, font, cell.alignment, Qt::black});
+            cells << prepareCell(cell, band, row, continued, contentWidth);
+            const Placed &p = cells.last();
+            // What it printed adds to the totals that roll it up, in this band too.
+            if (p.number && !cell.id.isEmpty() && !continued)
+                for (const ReportCell *total : rollUps_.values(cell.id))
+                    addToSum(total, p.value);
             if (cell.resetAfterPrint)
                 sums_.erase(&cell);
         }
+        fitCells(cells, contentWidth);
+        for (const Placed &p : cells) {
+            const QRectF rect = p.rect.translated(x0, y_);
+            if (p.cell->background.isValid())
+                page.items.append({ReportItem::Fill, rect, QString(), QFont(), {}, p.cell->background});
+            addFrames(page, rect, p.cell->frames, p.cell->frameColor);
+            if (!p.text.isEmpty())
+                page.items.append({ReportItem::Text, rect, p.text, p.font, p.cell->alignment, Qt::black});
+        }
         y_ += band.height;
+    }
+
+    void addToSum(const ReportCell *total, double value)
+    {
+        QList<double> &acc = sums_[total];
+        if (acc.isEmpty())
+            acc = QList<double>(1, 0.0);
+        acc[0] += value;
     }
 
     static void addFrames(ReportPage &page, const QRectF &r, Qt::Edges edges, const QColor &color)
@@ -299,11 +478,17 @@ private:
     QList<bool> started_;
     QList<ReportPage> pages_;
     std::map<const ReportCell *, QList<double>> sums_;
+    QMultiHash<QString, const ReportCell *> rollUps_;
     double y_ = 0;
     double contentTop_ = 0;
     int lastRow_ = -1;
 };
 } // namespace
+
+double BandReport::textWidth(const QFont &font, const QString &text)
+{
+    return textWidthMm(font, text);
+}
 
 QList<ReportPage> BandReport::prepare(const DatasetModel *model) const
 {
@@ -328,7 +513,8 @@ void BandReport::paint(QPainter &painter, const ReportPage &page) const
         case ReportItem::Text:
             painter.setPen(item.color);
             painter.setFont(item.font);
-            painter.drawText(toDevice(item.rect), int(item.alignment) | Qt::TextSingleLine, item.text);
+            // The layout made the text fit; the device's own metrics must not clip it.
+            painter.drawText(toDevice(item.rect), int(item.alignment) | Qt::TextSingleLine | Qt::TextDontClip, item.text);
             break;
         }
     }
@@ -356,14 +542,24 @@ void setUpPrinter(const BandReport &report, QPrinter &printer)
 }
 } // namespace
 
-bool BandReport::writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title) const
+bool BandReport::writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title,
+                          QString *error) const
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(pageSize), orientation, QMarginsF(0, 0, 0, 0)));
-    writer.setResolution(300);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Табель"));
-    return paintAll(*this, pages, &writer);
+    WholeFile file(path);
+    bool whole = file.open();
+    if (whole) {
+        QPdfWriter writer(file.device());
+        writer.setPageLayout(QPageLayout(QPageSize(pageSize), orientation, QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(300);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Табель"));
+        whole = paintAll(*this, pages, &writer);
+    }
+    whole = whole && file.commit();
+    if (!whole && error)
+        *error = file.error().isEmpty() ? WholeFile::failure(path, QStringLiteral("страницы не нарисованы"), false)
+                                        : file.error();
+    return whole;
 }
 
 void BandReport::preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth) const

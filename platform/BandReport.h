@@ -48,20 +48,24 @@ using ReportTerm = std::function<double(const ReportContext &)>;
 struct ReportCell {
     double left = 0;     // mm from the left margin
     double top = 0;      // mm from the band's top
-    double width = 0;    // 0: to the right margin
+    double width = 0;    // 0: a fixed text's own width, else to the right margin
     double height = 0;   // 0: to the band's bottom
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QFont font;          // empty family: the report's base font
     QString label;       // a fixed text
     QString field;       // or a field of the record
     ReportValue expression; // or an expression
-    QList<ReportTerm> sums; // the expression's sum() terms
+    QList<ReportTerm> sums; // the expression's sum() terms, added up per record
+    // Or a total of other cells: the figures they print (as printed, rounded
+    // to their mask) add up into this cell's sum(), so a total always equals
+    // the figures it totals. A cell names itself by `id`.
+    QString id;
+    QStringList rollUp;
     bool resetAfterPrint = false;
     QString mask;        // "#0", "#0.00", "#0.000"
     Qt::Edges frames;    // sides framed
     QColor frameColor = Qt::black;
     QColor background;
-    bool growToText = false; // widens to its whole text
 
     static ReportCell text(double left, double width, const QString &label, Qt::Alignment align = Qt::AlignLeft);
     static ReportCell ofField(double left, double width, const QString &field, Qt::Alignment align = Qt::AlignLeft);
@@ -78,12 +82,15 @@ struct ReportBand {
 };
 
 // A group: its header prints before the first record of each group (and once,
-// for a group without a key); its footer after the last.
+// for a group without a key); its footer after the last. When a group's rows
+// or footer go on over a page break, its header repeats at the top of the new
+// page, its fields marked "(продолжение)"; a header never stays alone at a
+// page's foot.
 struct ReportGroup {
     std::function<QVariant(const ReportContext &)> key; // empty: the whole report
     QList<ReportBand> headers;
     QList<ReportBand> footers;
-    bool repeatOnEveryPage = false; // the headers again at the top of each page
+    bool repeatOnEveryPage = false; // the headers of a group without a key at the top of each page
 };
 
 struct ReportItem {
@@ -124,12 +131,16 @@ public:
     QSizeF pageSizeMm() const;
     // Paints one page; the painter's device decides the resolution.
     void paint(QPainter &painter, const ReportPage &page) const;
-    // Writes the pages as a PDF file; false when it cannot be written.
-    bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString()) const;
+    // Writes the pages as a PDF file, whole or not at all; false, with the
+    // reason in `error`, when it cannot be written.
+    bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString(),
+                  QString *error = nullptr) const;
     // The print preview, maximised, with the whole page or its width in view;
     // its print button saves a PDF, and "Печать на принтер" prints on a printer.
     void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth = false) const;
 
     // A value as a cell prints it: with the mask, or as the program shows numbers.
     static QString format(const QVariant &value, const QString &mask);
+    // A text's width in mm as the layout measures it (at 300 dpi, whatever the device).
+    static double textWidth(const QFont &font, const QString &text);
 };

@@ -241,8 +241,11 @@ void Dataset::refilter()
     if (!active())
         return;
     browseMode();
+    const int row = cur_ >= 0 && cur_ < visible_.size() ? visible_[cur_] : -1;
     rebuildVisible();
-    cur_ = visible_.isEmpty() ? -1 : 0;
+    // The current record stays current while the filter lets it through.
+    const int at = row >= 0 ? int(visible_.indexOf(row)) : -1;
+    cur_ = at >= 0 ? at : visible_.isEmpty() ? -1 : 0;
     eof_ = visible_.isEmpty();
     emit reset();
     emit currentChanged();

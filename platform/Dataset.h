@@ -110,7 +110,8 @@ private:
     Fetched fetch() const;
     void install(Fetched &&data);
     void rebuildVisible();
-    // Applies the filter anew; the cursor goes to the first visible row.
+    // Applies the filter anew; the cursor stays on its record when the filter
+    // lets it through, else goes to the first visible row.
     void refilter();
     void moveTo(int index);
     void browseMode();

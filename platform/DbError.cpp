@@ -26,32 +26,40 @@ QString constraintOf(const QString &text)
     const auto m = re.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
 }
-// A Russian sentence for every failure, so no box starts with the server's English.
-QString reasonOfState(const QString &state)
+// A Russian sentence for every failure, so no box starts with the server's
+// English: what went wrong, and what it means for the data when the command
+// did not run ("Ничего не сохранено").
+struct Reason {
+    QString cause;
+    QString outcome;
+};
+
+Reason reasonOfState(const QString &state)
 {
-    static const QHash<QString, QString> exact = {
-        {QStringLiteral("23503"), QStringLiteral("Действие невозможно: на эту запись ссылаются другие данные.")},
-        {QStringLiteral("23505"), QStringLiteral("Такая запись уже есть в базе данных.")},
-        {QStringLiteral("23502"), QStringLiteral("Не заполнено обязательное поле. Ничего не сохранено.")},
-        {QStringLiteral("22P02"), QStringLiteral("Недопустимое значение числа.")},
-        {QStringLiteral("22003"), QStringLiteral("Недопустимое значение числа.")},
-        {QStringLiteral("22001"), QStringLiteral("Слишком длинный текст.")},
-        {QStringLiteral("22021"),
-         QStringLiteral("Текст содержит недопустимый символ (нулевой байт). Ничего не сохранено.")},
-        {QStringLiteral("57P01"), QStringLiteral("Нет связи с базой данных.")},
+    const QString nothing = QStringLiteral("Ничего не сохранено.");
+    const QString retry = QStringLiteral("Ничего не сохранено, повторите.");
+    static const QHash<QString, Reason> exact = {
+        {QStringLiteral("23503"), {QStringLiteral("Действие невозможно: на эту запись ссылаются другие данные."), {}}},
+        {QStringLiteral("23505"), {QStringLiteral("Такая запись уже есть в базе данных."), {}}},
+        {QStringLiteral("23502"), {QStringLiteral("Не заполнено обязательное поле."), nothing}},
+        {QStringLiteral("22P02"), {QStringLiteral("Недопустимое значение числа."), {}}},
+        {QStringLiteral("22003"), {QStringLiteral("Недопустимое значение числа."), {}}},
+        {QStringLiteral("22001"), {QStringLiteral("Слишком длинный текст."), {}}},
+        {QStringLiteral("22021"), {QStringLiteral("Текст содержит недопустимый символ (нулевой байт)."), nothing}},
+        {QStringLiteral("57P01"), {QStringLiteral("Нет связи с базой данных."), {}}},
         {QStringLiteral("57014"),
-         QStringLiteral("Команда прервана сервером: истекло время ожидания или её отменили. Ничего не сохранено.")},
-        {QStringLiteral("40001"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
-        {QStringLiteral("40P01"), QStringLiteral("Данные одновременно меняет другой пользователь. Ничего не сохранено, повторите.")},
-        {QStringLiteral("55P03"), QStringLiteral("Данные заняты другим пользователем. Ничего не сохранено, повторите.")},
-        {QStringLiteral("P0002"), QStringLiteral("Запись уже удалена другим пользователем. Ничего не сохранено.")},
-        {QStringLiteral("42501"), QStringLiteral("Недостаточно прав для этой команды. Ничего не сохранено.")},
+         {QStringLiteral("Команда прервана сервером: истекло время ожидания или её отменили."), nothing}},
+        {QStringLiteral("40001"), {QStringLiteral("Данные одновременно меняет другой пользователь."), retry}},
+        {QStringLiteral("40P01"), {QStringLiteral("Данные одновременно меняет другой пользователь."), retry}},
+        {QStringLiteral("55P03"), {QStringLiteral("Данные заняты другим пользователем."), retry}},
+        {QStringLiteral("P0002"), {QStringLiteral("Запись уже удалена другим пользователем."), nothing}},
+        {QStringLiteral("42501"), {QStringLiteral("Недостаточно прав для этой команды."), nothing}},
     };
     if (exact.contains(state))
         return exact.value(state);
     if (state.startsWith(QLatin1String("08")))
-        return QStringLiteral("Нет связи с базой данных.");
-    return QStringLiteral("База данных не выполнила команду. Ничего не сохранено.");
+        return {QStringLiteral("Нет связи с базой данных."), {}};
+    return {QStringLiteral("База данных не выполнила команду."), nothing};
 }
 } // namespace
 
@@ -84,12 +92,27 @@ void DbError::setConstraintExplainer(ConstraintExplainer fn)
     explainer() = std::move(fn);
 }
 
+namespace {
+// What the data layer says of the constraint the statement ran into; empty when nothing.
+QString explanationOf(const QString &constraint)
+{
+    return constraint.isEmpty() || !explainer() ? QString() : explainer()(constraint);
+}
+} // namespace
+
+QString DbError::cause() const
+{
+    const QString explained = explanationOf(constraint_);
+    return explained.isEmpty() ? reasonOfState(sqlState_).cause : explained;
+}
+
 QString DbError::userText() const
 {
-    QString reason;
-    if (!constraint_.isEmpty() && explainer())
-        reason = explainer()(constraint_);
-    if (reason.isEmpty())
-        reason = reasonOfState(sqlState_);
-    return reason + QStringLiteral("\n\n") + message_;
+    // A constraint's explanation is a whole sentence of its own.
+    QString text = explanationOf(constraint_);
+    if (text.isEmpty()) {
+        const Reason reason = reasonOfState(sqlState_);
+        text = reason.outcome.isEmpty() ? reason.cause : reason.cause + QLatin1Char(' ') + reason.outcome;
+    }
+    return text + QStringLiteral("\n\n") + message_;
 }

@@ -22,6 +22,9 @@ public:
     // What the user reads: a Russian explanation for the failures a clerk can
     // cause (a row still referred to, a lost connection), then the server's text.
     QString userText() const;
+    // Only what went wrong, without what it means for the data: for a failure
+    // after a command has committed, when "nothing was saved" would be false.
+    QString cause() const;
 
     // The data layer knows what each constraint protects and can phrase it.
     using ConstraintExplainer = std::function<QString(const QString &constraint)>;

@@ -64,6 +64,21 @@ QString formatMask(double value, const QString &mask)
     return text;
 }
 
+QDate EarliestDay()
+{
+    return QDate(1900, 1, 1);
+}
+
+QDate LatestDay()
+{
+    return QDate(9998, 12, 31);
+}
+
+bool InCalendar(const QDate &day)
+{
+    return day.isValid() && day >= EarliestDay() && day <= LatestDay();
+}
+
 namespace {
 QDate &fixedToday()
 {

@@ -23,6 +23,12 @@ bool parseNumber(const QString &text, double *value);
 // always shown, the '#' after them only when the value needs them.
 QString formatMask(double value, const QString &mask);
 
+// The days the program works with, 01.01.1900 to 31.12.9998: every month of
+// them has a first day of the next month that the database can be sent.
+QDate EarliestDay();
+QDate LatestDay();
+bool InCalendar(const QDate &day);
+
 // Today's date; tests may fix it (an invalid date returns to the clock).
 QDate Today();
 void SetToday(const QDate &day);

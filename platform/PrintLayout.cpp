@@ -23,11 +23,11 @@ void PrintLayout::Preview(QWidget *parent, bool fitWidth)
     query_->close();
 }
 
-bool PrintLayout::SavePdf(const QString &path, int *pages)
+bool PrintLayout::SavePdf(const QString &path, int *pages, QString *error)
 {
     const QList<ReportPage> laidOut = Prepare();
     query_->close();
     if (pages)
         *pages = laidOut.size();
-    return QuickRep1.writePdf(laidOut, path, DocumentTitle());
+    return QuickRep1.writePdf(laidOut, path, DocumentTitle(), error);
 }

@@ -21,8 +21,9 @@ public:
     QList<ReportPage> Prepare();
     // The preview, fitted to the page or to its width; the query is closed afterwards.
     void Preview(QWidget *parent, bool fitWidth = false);
-    // Saves the pages as a PDF; false when the file cannot be written.
-    bool SavePdf(const QString &path, int *pages = nullptr);
+    // Saves the pages as a PDF, whole or not at all; false, with the reason
+    // in `error`, when the file cannot be written.
+    bool SavePdf(const QString &path, int *pages = nullptr, QString *error = nullptr);
 
 protected:
     Dataset *query() const { return query_; }

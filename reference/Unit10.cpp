@@ -131,6 +131,6 @@ void TForm10::Button1Click()
         ed->execute();
     }
     tx.commit();
-    oper->reopen();
     ModalClose(2);
+    afterCommit([oper] { oper->reopen(); });
 }

@@ -79,9 +79,8 @@ void TForm22::Button1Click()
 {
     DBGrid1->setFocus(); // ends an open cell editor, which hands its text to the row
     norm->post();
-    Dataset *oper = DataModule6->Oper;
-    oper->reopen(oper->recNo());
     ModalClose(2);
+    afterCommit([] { DataModule6->Oper->reopen(DataModule6->Oper->recNo()); });
 }
 
 void TForm22::Button2Click()

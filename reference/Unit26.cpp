@@ -117,10 +117,12 @@ void TForm26::Button1Click()
         Messages::error(QStringLiteral("В номенклатурной группе есть операции."), QStringLiteral("Удаление"));
         return;
     }
-    if (Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
-        DataModule6->DelSmena->setSql(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=:id"));
-        DataModule6->DelSmena->setParam(QStringLiteral("id"), id);
-        DataModule6->DelSmena->execute();
+    if (!Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
+        item->reopen(item->recNo());
+        return;
     }
-    item->reopen(item->recNo());
+    DataModule6->DelSmena->setSql(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=:id"));
+    DataModule6->DelSmena->setParam(QStringLiteral("id"), id);
+    DataModule6->DelSmena->execute();
+    afterCommit([this] { item->reopen(item->recNo()); });
 }

@@ -51,6 +51,6 @@ void TForm29::Button1Click()
     cmd->setParam(QStringLiteral("name"), Edit1->text().trimmed());
     cmd->setParam(QStringLiteral("flag"), CheckBox1->isChecked() ? 1 : 0);
     cmd->execute();
-    Form26->item->reopen(Form26->item->recNo());
     ModalClose(2);
+    afterCommit([] { Form26->item->reopen(Form26->item->recNo()); });
 }

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "Handler.h"
 #include "Lookup.h"
 #include "Messages.h"
 #include "Transaction.h"
@@ -107,7 +108,11 @@ void TForm3::Button3Click()
     } else {
         dropProduct = Messages::question(QStringLiteral("Удалить изделие? "));
     }
-    if (dropOperations || dropProduct) {
+    if (!dropOperations && !dropProduct) {
+        products->reopen();
+        return;
+    }
+    {
         Command *cmd = DataModule6->DelSmena;
         auto run = [cmd, id](const QString &sql) {
             cmd->setSql(sql);
@@ -123,5 +128,5 @@ void TForm3::Button3Click()
             run(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=:id"));
         tx.commit();
     }
-    products->reopen();
+    afterCommit([products] { products->reopen(); });
 }

@@ -1,6 +1,7 @@
 #include "Unit5.h"
 
 #include "DataGrid.h"
+#include "Handler.h"
 #include "Lookup.h"
 #include "Messages.h"
 #include "Unit2.h"
@@ -80,5 +81,5 @@ void TForm5::Button3Click()
     Form2->cmd_person->setSql(QStringLiteral("delete from accounts_dep.person where id =:id"));
     Form2->cmd_person->setParam(QStringLiteral("id"), workers->intValue(QStringLiteral("id")));
     Form2->cmd_person->execute();
-    workers->reopen(at);
+    afterCommit([workers, at] { workers->reopen(at); });
 }

@@ -118,6 +118,6 @@ void TForm7::Button1Click()
     cmd->setParam(QStringLiteral("massa"), massa);
     cmd->setParam(QStringLiteral("grp"), group.toInt());
     cmd->execute();
-    DataModule6->Izdel->reopen(DataModule6->Izdel->recNo());
     ModalClose(2);
+    afterCommit([] { DataModule6->Izdel->reopen(DataModule6->Izdel->recNo()); });
 }

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "Handler.h"
 #include "Messages.h"
 #include "Unit6.h"
 #include "Unit9.h"
@@ -59,5 +60,5 @@ void TForm8::Button3Click()
     if (!Messages::question(QStringLiteral("Удалить вид операции?")))
         return;
     kinds->remove();
-    kinds->reopen(kinds->recNo());
+    afterCommit([kinds] { kinds->reopen(kinds->recNo()); });
 }

@@ -68,6 +68,6 @@ void TForm9::Button1Click()
         kinds->cancel();
         throw;
     }
-    kinds->refresh();
     ModalClose(2);
+    afterCommit([kinds] { kinds->refresh(); });
 }

@@ -99,8 +99,8 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
             if (on)
                 RadioButtonClick(i + 1);
         });
-    handle(DateT, &DatePicker::closeUp, this, &TShiftRegister::DateTChange);
-    handle(DateT, &DatePicker::returnPressed, this, &TShiftRegister::DateTChange);
+    handle(DateT, &DatePicker::applied, this, &TShiftRegister::DateTChange);
+    connect(DateT, &DatePicker::confirmed, DBGrid2, [this] { DBGrid2->setFocus(); });
     handle(CBox1, &QCheckBox::toggled, this, &TShiftRegister::CBox1Click);
     handle(DBGrid2, &DataGrid::dblClick, this, &TShiftRegister::DBGrid2DblClick);
     handle(Button8, &QPushButton::clicked, this, &TShiftRegister::Button8Click);
@@ -174,12 +174,9 @@ void TShiftRegister::ReloadShiftLists()
 
 void TShiftRegister::DateTChange()
 {
-    {
-        WaitCursor wait;
-        ReloadShiftLists();
-        CBox1->setChecked(IsWeekend(DateT->date()));
-    }
-    DBGrid2->setFocus();
+    WaitCursor wait;
+    ReloadShiftLists();
+    CBox1->setChecked(IsWeekend(DateT->date()));
 }
 
 void TShiftRegister::CBox1Click()
@@ -205,7 +202,7 @@ void TShiftRegister::DBGrid2DblClick()
     updtOK->setParam(QStringLiteral("id"), CurQuery->intValue(QStringLiteral("id")));
     updtOK->setParam(QStringLiteral("ok"), mark);
     updtOK->execute();
-    CurQuery->reopen(CurQuery->recNo());
+    afterCommit([this] { CurQuery->reopen(CurQuery->recNo()); });
 }
 
 void TShiftRegister::Button3Click()
@@ -218,7 +215,11 @@ void TShiftRegister::Button3Click()
     // The row's own day and shift: the picker may show a date typed but not yet loaded.
     const QDate day = list->value(QStringLiteral("data")).toDate();
     const int shift = list->intValue(QStringLiteral("smena"));
-    if (Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
+    if (!Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
+        list->reopen(list->recNo());
+        return;
+    }
+    {
         Transaction tx(&DataModule6->ADO_DB);
         DataModule6->LockShiftDay(worker, shift, day);
         DataModule6->DelSmena->setSql(QStringLiteral("delete from accounts_dep.smena where id=:id"));
@@ -227,7 +228,7 @@ void TShiftRegister::Button3Click()
         DataModule6->SetShiftDayHours(worker, shift, day);
         tx.commit();
     }
-    list->reopen(list->recNo());
+    afterCommit([list] { list->reopen(list->recNo()); });
 }
 
 void TShiftRegister::Button1Click()

@@ -379,6 +379,7 @@ void TForm11::Button1Click()
                 DataModule6->UpdateOutputRow(rowId, row);
                 NewRowId = rowId;
             }
+            DataModule6->CheckWorkerDay(WorkerId, day, row.hours);
             DataModule6->SetShiftDayHours(WorkerId, shift, day);
             if (oldWorker != WorkerId || oldDay != day)
                 DataModule6->SetShiftDayHours(oldWorker, shift, oldDay);
@@ -389,15 +390,18 @@ void TForm11::Button1Click()
         Messages::error(QStringLiteral("Позиция с такими параметрами уже заведена!"));
         return;
     }
-    refreshRegisterList();
-    for (Dataset *sheet : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
-        sheet->close();
+    // Saved: the row is locked against a second "Запись", whatever fails next.
     setRowFieldsEnabled(false);
-    person->close();
-    person->setParam(QStringLiteral("s_id"), NewRowId);
-    person->open();
     DBGrid1->setEnabled(true);
     CheckBox1->setEnabled(true);
+    for (Dataset *sheet : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
+        sheet->close();
+    person->close();
+    afterCommit([this] {
+        refreshRegisterList();
+        person->setParam(QStringLiteral("s_id"), NewRowId);
+        person->open();
+    });
 }
 
 void TForm11::CheckBox1Click()
@@ -481,6 +485,7 @@ void TForm11::Button6Click()
             SmenaIU->setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
             SmenaIU->setParam(QStringLiteral("id"), person->intValue(QStringLiteral("pt_id")));
             SmenaIU->execute();
+            DataModule6->CheckWorkerDay(assistant, day, row.hours);
             DataModule6->SetShiftDayHours(assistant, shift, day);
         }
         tx.commit();
@@ -490,6 +495,6 @@ void TForm11::Button6Click()
     DBGrid1->setEnabled(false);
     CheckBox1->setEnabled(false);
     setSplitEnabled(false);
-    refreshRegisterList();
     ModalClose(2);
+    afterCommit([this] { refreshRegisterList(); });
 }

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Handler.h"
 #include "Layouts.h"
+#include "Messages.h"
 #include "RadioGroup.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
@@ -95,8 +96,19 @@ void TForm18::Open(const QDate &today)
     ShowModal();
 }
 
+bool TForm18::PeriodIsValid()
+{
+    if (DTPicker2->date() > DTPicker1->date())
+        return true;
+    Messages::error(QStringLiteral("Конец периода должен быть позже начала: день «по» в период не входит."));
+    DTPicker2->setFocus();
+    return false;
+}
+
 void TForm18::preview(TReportLayout *layout, const QString &title)
 {
+    if (!PeriodIsValid())
+        return;
     WaitCursor wait;
     layout->SetPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->itemIndex(), title);
     layout->Preview(this, true);
@@ -124,6 +136,8 @@ void TForm18::Button3Click()
 
 void TForm18::Button6Click()
 {
+    if (!PeriodIsValid())
+        return;
     WaitCursor wait;
     XLS_Rep->close();
     XLS_Rep->setParams({{QStringLiteral("data1"), DTPicker1->date()}, {QStringLiteral("data2"), DTPicker2->date()}});

@@ -37,6 +37,9 @@ public:
     void Button4Click();
     void Button6Click();
 
+    // The period's end must come after its start (it is not part of it); else a message.
+    bool PeriodIsValid();
+
 private:
     void preview(TReportLayout *layout, const QString &title);
 };

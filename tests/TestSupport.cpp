@@ -175,15 +175,24 @@ bool OtherCopy::finished()
     return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
 }
 
-BatchRun runBatch(const QStringList &args, bool connected)
+BatchRun runBatch(const QStringList &args, bool connected, const QStringList &env, int fileSizeKb)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("TABEL_EXCEL_DIR"));
-    p.setProcessEnvironment(env);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("TABEL_EXCEL_DIR"));
+    for (const QString &e : env)
+        environment.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(environment);
     const QStringList connection{QStringLiteral("-d"), g_current, QStringLiteral("-s"), TestDb::host()};
-    p.start(qEnvironmentVariable("TABEL_BATCH"), connected ? connection + args : args);
+    QStringList command = connected ? connection + args : args;
+    QString program = qEnvironmentVariable("TABEL_BATCH");
+    if (fileSizeKb > 0) {
+        command = QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(fileSizeKb), program} +
+                  command;
+        program = QStringLiteral("/bin/bash");
+    }
+    p.start(program, command);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

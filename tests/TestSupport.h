@@ -76,13 +76,15 @@ QJsonValue xlsxValue(const QJsonObject &cells, const QString &cell);
 void addPriceFactorRows();
 
 // tabel-batch run as a scheduled job would: no display platform, none of our
-// variables set. `connected` puts the current test database in front of the arguments.
+// variables set. `connected` puts the current test database in front of the
+// arguments; `env` adds variables; `fileSizeKb` limits the size of the files
+// it writes (the shell's ulimit -f), as a nearly full disk would.
 struct BatchRun {
     int code = -1;
     QString out;
     QString err;
 };
-BatchRun runBatch(const QStringList &args, bool connected = true);
+BatchRun runBatch(const QStringList &args, bool connected = true, const QStringList &env = {}, int fileSizeKb = 0);
 
 // Statements for setting up fixtures and reading back results, on DataModule6's connection.
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});

@@ -153,6 +153,34 @@ private slots:
         QCOMPARE(ds->recordCount(), 5);
     }
 
+    // A filter switched on or off keeps the current record while it is shown,
+    // as a client cursor does; one it hides gives way to the first shown.
+    void filterKeepsTheCurrentRecordWhileShown_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filtered"); // the current record with the filter on
+        QTest::addColumn<QString>("unfiltered"); // and after it is switched off
+        QTest::newRow("still shown") << "сборка" << "С" << "сборка" << "сборка";
+        QTest::newRow("hidden") << "Гибка" << "С" << "Сварка" << "Сварка";
+        QTest::newRow("nothing shown") << "Сварка" << "Я" << "" << "Гибка";
+    }
+    void filterKeepsTheCurrentRecordWhileShown()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, typed);
+        QFETCH(QString, filtered);
+        QFETCH(QString, unfiltered);
+        Dataset *ds = kinds();
+        ds->open();
+        QVERIFY(ds->locate(QStringLiteral("vid"), current));
+        ds->setFilter(Dataset::beginsWith(QStringLiteral("vid"), typed));
+        ds->setFiltered(true);
+        QCOMPARE(ds->text(QStringLiteral("vid")), filtered);
+        ds->setFiltered(false);
+        QCOMPARE(ds->text(QStringLiteral("vid")), unfiltered);
+    }
+
     void locateMovesToTheRow()
     {
         Dataset *ds = kinds();

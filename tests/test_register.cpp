@@ -525,6 +525,52 @@ private slots:
         });
     }
 
+    // "Цена база" is the chosen operation's, also when the chooser's typed
+    // filter hid the rows above it.
+    void basePriceIsTheChosenOperations()
+    {
+        const int other = scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) "
+                                                "select 'ЯЩ-9', min(id) from cmn_classifier.item returning id")).toInt();
+        const int oper3 = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
+                                                "accounts_dep.vid_oper where vid = 'Сварка' returning id"),
+                                 {{"p", other}}).toInt();
+        exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price) values (:o, 10, 77)"), {{"o", oper3}});
+        newRow([&](QWidget *) {
+            withModal([] { click(Form11->Button4); },
+                      [&](QWidget *) {
+                          typeText(Form4->Edit1, QStringLiteral("ЯЩ"));
+                          QCOMPARE(DataModule6->Oper->recordCount(), 1);
+                          click(Form4->Button2);
+                      });
+            QCOMPARE(Form11->OperId, oper3);
+            QCOMPARE(Form11->Edit8->text(), QStringLiteral("77"));
+        });
+    }
+
+    // A worker's day holds at most 24 hours, over all his rows.
+    void aDayHoldsAtMost24Hours()
+    {
+        newRow([&](QWidget *) {
+            fill(ivanov, oper1, QStringLiteral("5"), QStringLiteral("20"));
+            click(Form11->Button1);
+        });
+        form->RadioButton2->setChecked(true); // another shift, the same day
+        newRow([&](QWidget *editor) {
+            fill(ivanov, oper2, QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("9016"));
+            click(Form11->Button1);
+            QVERIFY(editor->isVisible());
+            QVERIFY(Form11->Button1->isEnabled()); // nothing saved: the row can be mended
+            Form11->Edit6->setText(QStringLiteral("4"));
+            click(Form11->Button1);
+            QVERIFY(!Form11->Button1->isEnabled());
+        });
+        QCOMPARE(messages->texts(), QStringList{"У работника Иванов И.И. за 12.03.2031 уже записано 20 ч.; с этой записью "
+                                                "было бы 25 ч., а в сутках 24 часа. Ничего не сохранено."});
+        QCOMPARE(rows(QStringLiteral("select smena, time from accounts_dep.smena order by smena")),
+                 (QList<QVariantList>{{1, 20}, {2, 4}}));
+        QCOMPARE(cell(ivanov, 12, 2).toInt(), 4);
+    }
+
     void workerChooserHandsOverTheName()
     {
         newRow([&](QWidget *) {

@@ -4,8 +4,10 @@
 #include "Dataset.h"
 #include "Layouts.h"
 #include "RadioGroup.h"
+#include "ShiftSheet.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
+#include "Unit15.h"
 #include "Unit18.h"
 #include "Unit23.h"
 #include "Unit6.h"
@@ -19,6 +21,50 @@
 namespace {
 const QDate kFrom(2031, 3, 1);
 const QDate kTo(2031, 4, 1);
+
+bool isReportFooter(const ReportItem &item)
+{
+    return item.font.bold() && qFuzzyCompare(item.font.pointSizeF(), 11.0);
+}
+
+// What every printed page holds to: no text wider than its cell (a number is
+// never cut), no two cells over each other, and, with `names`, a page that goes
+// on with a worker's lines or totals opens with his name. Empty when all hold.
+QString pageFault(const QList<ReportPage> &pages, const QStringList &names = {})
+{
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<const ReportItem *> texts;
+        for (const ReportItem &item : pages[p].items)
+            if (item.kind == ReportItem::Text)
+                texts << &item;
+        for (const ReportItem *t : texts)
+            if (BandReport::textWidth(t->font, t->text) > t->rect.width() + 1e-6)
+                return QStringLiteral("page %1: \"%2\" is wider than its cell").arg(p + 1).arg(t->text);
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size(); ++j) {
+                const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+                if (both.width() > 1e-6 && both.height() > 1e-6)
+                    return QStringLiteral("page %1: \"%2\" and \"%3\" overlap").arg(p + 1).arg(texts[i]->text, texts[j]->text);
+            }
+        if (p == 0 || names.isEmpty() || texts.size() < 2 || isReportFooter(*texts.first()))
+            continue;
+        QString first = texts.first()->text;
+        first.remove(QStringLiteral(" (продолжение)"));
+        if (!names.contains(first))
+            return QStringLiteral("page %1 opens with \"%2\", not a worker's name").arg(p + 1).arg(texts.first()->text);
+    }
+    return QString();
+}
+
+// The texts of the report footer, in order.
+QStringList reportFooter(const QList<ReportPage> &pages)
+{
+    QStringList out;
+    for (const ReportItem &item : pages.last().items)
+        if (item.kind == ReportItem::Text && isReportFooter(item))
+            out << item.text;
+    return out;
+}
 } // namespace
 
 class TestReports : public QObject {
@@ -91,6 +137,18 @@ private slots:
     }
     void cleanup() { ScreenFixture::close(); }
 
+    int worker(const QString &name)
+    {
+        return idOf(QStringLiteral("insert into accounts_dep.person (fio) values (:f) returning id"), {{"f", name}});
+    }
+    QStringList workerNames()
+    {
+        QStringList out;
+        for (const QVariantList &r : rows(QStringLiteral("select fio from accounts_dep.person")))
+            out << r[0].toString();
+        return out;
+    }
+
     void byWorkersGroupsAndTotals()
     {
         const QList<ReportPage> pages = run(Form16, QStringLiteral("workers"));
@@ -99,19 +157,19 @@ private slots:
             "   Отчет по рабочим за период с 01.03.2031 по 01.04.2031",
             "Иванов И.И.", "Сумма без Р/К",
             "Верстаки",
-            "Заготовки", "Резка", " ", "10", "120,000",
-            "Хоз.р.:", "0", "Ср. сд.:", "0", "10", "120,000", "100,000", "Итого:", "120,000", "100,000",
+            "Заготовки", "Резка", " ", "10", "120,00",
+            "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "10", "120,00", "100,00", "Итого:", "120,00", "100,00",
             "Сейфы",
-            "Готовая продукция", "Покраска", " (грунт)", "10", "60,000",
-            "Готовая продукция", "Покраска", " (RAL: 3005)", "10", "30,000",
-            "Хоз.р.:", "300", "Ср. сд.:", "0", "20", "90,000", "75,000", "Итого:", "390,000", "325,000",
+            "Готовая продукция", "Покраска", " (грунт)", "10", "60,00",
+            "Готовая продукция", "Покраска", " (RAL: 3005)", "10", "30,00",
+            "Хоз.р.:", "300,00", "Ср. сд.:", "0,00", "20", "90,00", "75,00", "Итого:", "390,00", "325,00",
             // the worker's footer: a new worker closes the product group, then the worker group
-            "210,00", "175,00", "510,000", "425,000",
+            "210,00", "175,00", "510,00", "425,00",
             "Петров П.П.", "Сумма без Р/К",
             "Сейфы",
-            "Готовая продукция", "Покраска", " ", "10", "24,000",
-            "Хоз.р.:", "0", "Ср. сд.:", "0", "10", "24,000", "20,000", "Итого:", "24,000", "20,000",
-            "24,00", "20,00", "24,000", "20,000",
+            "Готовая продукция", "Покраска", " ", "10", "24,00",
+            "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "10", "24,00", "20,00", "Итого:", "24,00", "20,00",
+            "24,00", "20,00", "24,00", "20,00",
             // the report's footer runs over the whole period
             "234,00", "195,00", "Хоз.р.:", "300,00", "250,00", "Ср.сд.:", "0,00", "0,00", "Итого:", "534,00", "445,00",
             "1"};
@@ -161,7 +219,7 @@ private slots:
         const int footer = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"));
         QVERIFY(footer > 0);
         // Иванов: 2 h of maintenance works at 150; 24 h of piece-rate work for 210.
-        QCOMPARE(got.mid(footer, 4), (QStringList{"Хоз. раб. (дн.)", "2", "300", "250"}));
+        QCOMPARE(got.mid(footer, 4), (QStringList{"Хоз. раб. (дн.)", "2", "300,00", "250,00"}));
         const int piece = got.indexOf(QStringLiteral("Сдел."));
         QCOMPARE(got.mid(piece, 12), (QStringList{"Сдел.", "24,00", "210,00", "175,00", "Итого:", "26,00", "510,00", "425,00",
                                                  "Цена ср. сд. за 1 ч.:", "8,75", "7,29", "Петров П.П."}));
@@ -180,7 +238,7 @@ private slots:
         const QStringList got = texts(run(Form21, QStringLiteral("products-detail")));
         QCOMPARE(got.mid(0, 5), (QStringList{"   Детальный отчет по продукции за период с 01.03.2031 по 01.04.2031", "Брак",
                                              "Коробки", "Кол-во", "Сумма"}));
-        QCOMPARE(got.mid(5, 9), (QStringList{"Верстаки", "ВМ-1", "Резка", "0", "Заготовки", "0", "20", "10", "120,000"}));
+        QCOMPARE(got.mid(5, 9), (QStringList{"Верстаки", "ВМ-1", "Резка", "0", "Заготовки", "0", "20", "10", "120,00"}));
         QVERIFY(got.contains(QStringLiteral("3005")));
         QCOMPARE(got.mid(got.indexOf(QStringLiteral("Итого:")), 6),
                  (QStringList{"Итого:", "0", "50", "40", "234,00", "1"}));
@@ -228,8 +286,173 @@ private slots:
         QCOMPARE(value("D2").toDouble(), 10.0);
         QCOMPARE(value("E2").toInt(), 10);
         QCOMPARE(value("B3").toString(), QStringLiteral("Покраска (грунт)"));
-        QVERIFY(messages->entries.isEmpty());
+        QVERIFY2(messages->entries.isEmpty(), qPrintable(messages->texts().join(QLatin1Char('|'))));
         QCOMPARE(ColourExportText(QStringLiteral("Покраска"), 9010), QStringLiteral("Покраска (цвет: 9010)"));
+    }
+
+    // ---------------------------------------------------------------- on paper
+
+    // Two workers of one name stay two; a worker whose enterprise card carries
+    // another code still counts; a worker whose lines fill pages is named on
+    // each; numbers too wide for their cells keep their digits.
+    void paperCountsEveryWorkerOnce()
+    {
+        const int sidorov1 = worker(QStringLiteral("Сидоров С.С."));
+        const int sidorov2 = worker(QStringLiteral("Сидоров С.С."));
+        const int kuznetsov = worker(QStringLiteral("Кузнецов К.К."));
+        exec(QStringLiteral("update cmn_contractor.person set s_code = '77001' where id = :k"), {{"k", kuznetsov}});
+        output(sidorov1, cabinet, cutting, kFrom.addDays(5), 10, 10, 0);  // 100.00
+        output(sidorov2, cabinet, cutting, kFrom.addDays(5), 5, 10, 0);   // 50.00
+        output(kuznetsov, safe, painting, kFrom.addDays(6), 15.66, 100, 0); // 1566.00
+        // Иванов's lines fill pages: one per colour.
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                            "vvod, ok) select :w, :i, :o, 1.01, 10, 0, :d, 1, 100 + n, 0, :d, 'no' from "
+                            "generate_series(1, 150) n"),
+             {{"w", ivanov}, {"i", safe}, {"o", painting}, {"d", kFrom.addDays(7)}}); // 150 x 10.10 = 1515.00
+        // Figures wider than their cells: 12345 defects, 6 324 648.64 roubles.
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                            "vvod, ok) values (:w, :i, :o, 316.232432, 32345, 12345, :d, 2, 0, 8, :d, 'no')"),
+             {{"w", petrov}, {"i", cabinet}, {"o", cutting}, {"d", kFrom.addDays(8)}}); // 20000 x 316.232432
+        WorksRow works;
+        works.key = {sidorov2, 7777, 0, groupA};
+        works.day = kFrom.addDays(5);
+        works.hours = 3;
+        works.price = 150;
+        SaveWorksRow(0, works); // 450 for the second Сидоров only
+        RebuildShifts(3, 2031);
+        const QStringList names = workerNames();
+
+        const QList<ReportPage> workers = run(Form16, QStringLiteral("workers"));
+        const QList<ReportPage> detailed = run(Form20, QStringLiteral("workers-detail"));
+        const QList<ReportPage> products = run(Form17, QStringLiteral("products"));
+        const QList<ReportPage> productsDetailed = run(Form21, QStringLiteral("products-detail"));
+        Form15->SetMonth(3, 2031);
+        const QList<ReportPage> sheet = Form15->Prepare();
+        Form15->H_Tabel->close();
+        QVERIFY(workers.size() > 2);
+        QVERIFY(detailed.size() > 2);
+        for (const auto &[name, pages] : {qMakePair(QStringLiteral("workers"), workers), qMakePair(QStringLiteral("workers-detail"), detailed)}) {
+            const QString fault = pageFault(pages, names);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
+            QCOMPARE(texts(pages).count(QStringLiteral("Сидоров С.С.")), 2);
+            QCOMPARE(texts(pages).count(QStringLiteral("Кузнецов К.К.")), 1);
+            QVERIFY(texts(pages).contains(QStringLiteral("Иванов И.И. (продолжение)")));
+        }
+        for (const auto &pages : {products, productsDetailed, sheet}) {
+            const QString fault = pageFault(pages);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QCOMPARE(texts(sheet).count(QStringLiteral("Сидоров С.С.")), 2);
+        // The second Сидоров's works money stands in his own footer.
+        const QStringList detail = texts(detailed);
+        int second = detail.lastIndexOf(QStringLiteral("Сидоров С.С."));
+        QCOMPARE(detail.mid(detail.indexOf(QStringLiteral("Хоз. раб. (дн.)"), second), 4),
+                 (QStringList{"Хоз. раб. (дн.)", "3", "450,00", "375,00"}));
+        // The four reports count the same rows: 234 + 150 + 1566 + 1515 + 6324648.64.
+        const QString money = QStringLiteral("6328113,64");
+        QCOMPARE(reportFooter(workers).value(0), money);
+        QCOMPARE(reportFooter(detailed).value(1), money);
+        QCOMPARE(reportFooter(productsDetailed).value(4), money);
+        QCOMPARE(reportFooter(detailed).value(0), reportFooter(productsDetailed).value(3)); // pieces made
+        QCOMPARE(reportFooter(products).value(2), QStringLiteral("21660"));                 // good pieces
+        const ReportItem *defects = nullptr;
+        for (const ReportItem &item : productsDetailed.first().items)
+            if (item.text == QLatin1String("12345"))
+                defects = &item;
+        QVERIFY(defects);
+        QVERIFY(defects->rect.width() > 7); // grown beyond its 7 mm cell, digits whole
+    }
+
+    // A total adds up the figures printed above it, to the kopeck: amounts
+    // without the coefficient are rounded where they are first printed and
+    // then added, never divided again.
+    void totalsAddUpWhatTheyTotal()
+    {
+        const int orlov = worker(QStringLiteral("Орлов О.О."));
+        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Шкафы', 2, 0)"));
+        const int groupC = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Шкафы'"));
+        const int cupboard = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) "
+                                                 "values ('ШК-1', 1, :g) returning id"),
+                                  {{"g", groupC}});
+        const int cupboardCutting = operation(cupboard, QStringLiteral("Резка"), 1);
+        output(orlov, cabinet, cutting, kFrom.addDays(4), 10.10, 1, 0);
+        output(orlov, safe, painting, kFrom.addDays(4), 10.10, 1, 0);
+        output(orlov, cupboard, cupboardCutting, kFrom.addDays(4), 10.10, 1, 0);
+        for (int night : {0, 1}) {
+            WorksRow works;
+            works.key = {orlov, 7777, night, groupC};
+            works.day = kFrom.addDays(5);
+            works.hours = 1;
+            works.price = 10.10;
+            SaveWorksRow(0, works);
+        }
+        QStringList got = texts(run(Form16, QStringLiteral("workers")));
+        QCOMPARE(got.mid(got.indexOf(QStringLiteral("Орлов О.О.")), 48),
+                 (QStringList{"Орлов О.О.", "Сумма без Р/К",
+                              "Верстаки", "Заготовки", "Резка", " ", "1", "10,10",
+                              "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:", "10,10", "8,42",
+                              "Сейфы", "Готовая продукция", "Покраска", " ", "1", "10,10",
+                              "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:", "10,10", "8,42",
+                              "Шкафы", "Заготовки", "Резка", " ", "1", "10,10",
+                              "Хоз.р.:", "20,20", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:"}));
+        // 8,42 three times is 25,26, though 30,30 / 1.2 would print 25,25.
+        const int footer = got.indexOf(QStringLiteral("Петров П.П.")) - 4;
+        QCOMPARE(got.mid(footer, 4), (QStringList{"30,30", "25,26", "50,50", "42,08"}));
+        QCOMPARE(reportFooter(run(Form16, QStringLiteral("workers"))),
+                 (QStringList{"264,30", "220,26", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
+                              "584,50", "487,09"}));
+
+        got = texts(run(Form20, QStringLiteral("workers-detail")));
+        const int works = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"), got.indexOf(QStringLiteral("Орлов О.О.")));
+        // The worker's total without the coefficient adds the five figures above it: 42,09, not 50,50 / 1.2.
+        QCOMPARE(got.mid(works, 31),
+                 (QStringList{"Хоз. раб. (дн.)", "1", "10,10", "8,42", "Хоз. раб. (нч.)", "1", "10,10", "8,42",
+                              "Ср. сд. (дн.)", "0", "0,00", "0,00", "Ср. сд. (нч.)", "0", "0,00", "0,00",
+                              "Сдел.", "24,00", "30,30", "25,25", "Итого:", "26,00", "50,50", "42,09",
+                              "Цена ср. сд. за 1 ч.:", "1,26", "1,05", "Петров П.П.", "Часы", "Брак", "Количество"}));
+        QCOMPARE(reportFooter(run(Form20, QStringLiteral("workers-detail"))),
+                 (QStringList{"43", "264,30", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
+                              "584,50", "487,08"}));
+    }
+
+    // The demo month on paper: every layout keeps its numbers whole and its
+    // cells apart, and names the worker on every page it goes on with him.
+    void demoMonthOnPaper()
+    {
+        ScreenFixture::close();
+        ScreenFixture::open();
+        const QDate month = scalar(QStringLiteral("select date_trunc('month', max(data) - interval '1 month')::date from "
+                                                  "accounts_dep.smena"))
+                                .toDate();
+        const QStringList names = workerNames();
+        for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"),
+                                    QStringLiteral("workers-detail"), QStringLiteral("products-detail")}) {
+            TReportLayout *layout = ReportLayout(name);
+            layout->SetPeriod(month, month.addMonths(1), 0, ReportTitleText(name));
+            const QList<ReportPage> pages = layout->Prepare();
+            layout->Query->close();
+            const QString fault = pageFault(pages, name.startsWith(QLatin1String("workers")) ? names : QStringList());
+            QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
+        }
+        Form15->SetMonth(month.month(), month.year());
+        const QString fault = pageFault(Form15->Prepare());
+        Form15->H_Tabel->close();
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("shift sheet: ") + fault));
+    }
+
+    void screenRefusesAPeriodThatEndsBeforeItStarts()
+    {
+        withModal([] { Form18->Open(QDate(2031, 5, 10)); },
+                  [&](QWidget *) {
+                      Form18->DTPicker2->setDate(Form18->DTPicker1->date());
+                      for (QPushButton *b : {Form18->Button4, Form18->Button6}) {
+                          messages->clear();
+                          QTest::mouseClick(b, Qt::LeftButton);
+                          QCOMPARE(messages->texts(),
+                                   QStringList{"Конец периода должен быть позже начала: день «по» в период не входит."});
+                      }
+                      QCOMPARE(Form18->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+                  });
     }
 
     void loginLimitsTheReports_data()

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -391,6 +392,84 @@ private slots:
         QTest::newRow("no file") << QStringList{"print", "shift-sheet", "2031-03"} << 2 << "Укажите файл: -o файл.pdf";
         QTest::newRow("unreachable server") << QStringList{"-s", "/nonexistent", "rebuild-shifts", "2031-03"} << 1
                                             << "Нет подключения к базе данных: Нет связи с базой данных.";
+        QTest::newRow("year 0") << QStringList{"rebuild-shifts", "0000-01"} << 2
+                                << "Неверный месяц «0000-01»: год должен быть от 1900 до 9998.";
+        // Its next month would be in the year 10000, which no date can say.
+        QTest::newRow("December 9999") << QStringList{"print", "shift-sheet", "9999-12", "-o", "x.pdf"} << 2
+                                       << "Неверный месяц «9999-12»: год должен быть от 1900 до 9998.";
+        QTest::newRow("period ending where it starts")
+            << QStringList{"report", "workers", "--from", "2031-03-01", "--to", "2031-03-01", "-o", "x.pdf"} << 2
+            << "Конец периода (--to) должен быть позже начала (--from): конец не входит в период.";
+        QTest::newRow("period ending before it starts")
+            << QStringList{"export", "products-report", "--from", "2031-04-01", "--to", "2031-03-01", "-o", "x.xlsx"} << 2
+            << "Конец периода (--to) должен быть позже начала (--from): конец не входит в период.";
+        QTest::newRow("a day no calendar has")
+            << QStringList{"report", "products", "--from", "2031-02-29", "--to", "2031-03-01", "-o", "x.pdf"} << 2
+            << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).";
+    }
+
+    // A file is written whole or not at all: the old one stays as it was, the
+    // reason is Russian and the job fails.
+    void batchFilesAreWholeOrUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");       // pdf or xlsx
+        QTest::addColumn<QString>("target");     // "old" a file with old content, "/dev/full", "read-only"
+        QTest::addColumn<int>("fileSizeKb");
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("reason");     // empty: the job works
+        QTest::newRow("PDF to a full device") << "pdf" << "/dev/full" << 0 << QStringList()
+                                              << "Не удалось записать файл /dev/full: на диске нет места. Файл не создан.";
+        QTest::newRow("workbook to a full device") << "xlsx" << "/dev/full" << 0 << QStringList()
+                                                   << "Не удалось записать файл /dev/full: на диске нет места. Файл не создан.";
+        QTest::newRow("PDF over its size limit") << "pdf" << "old" << 1 << QStringList()
+                                                 << "файл превысил допустимый размер (1024 байт). Прежний файл оставлен как был.";
+        QTest::newRow("workbook over its size limit") << "xlsx" << "old" << 4 << QStringList()
+                                                      << "файл превысил допустимый размер (4096 байт). Прежний файл оставлен как был.";
+        QTest::newRow("read-only file") << "xlsx" << "read-only" << 0 << QStringList()
+                                        << "файл только для чтения. Прежний файл оставлен как был.";
+        QTest::newRow("no temporary folder") << "xlsx" << "old" << 0
+                                             << QStringList{"TMPDIR=/nonexistent/tmp", "TABEL_EXCEL_DIR=/nonexistent/x"}
+                                             << QString();
+    }
+    void batchFilesAreWholeOrUntouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        QFETCH(int, fileSizeKb);
+        QFETCH(QStringList, env);
+        QFETCH(QString, reason);
+        for (int d = 1; d <= 28; ++d)
+            for (int w : workers)
+                output(w, QDate(2031, 2, d), 1 + w % 3, 8);
+        RebuildShifts(2, 2031);
+        QTemporaryDir dir;
+        QString file = target == QLatin1String("/dev/full") ? target : dir.filePath(QStringLiteral("month.") + kind);
+        const QByteArray old("the old file");
+        if (target != QLatin1String("/dev/full")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+            f.close();
+            if (target == QLatin1String("read-only"))
+                f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        const BatchRun run = runBatch({kind == QLatin1String("pdf") ? "print" : "export", "shift-sheet", "2031-02", "-o", file},
+                                      true, env, fileSizeKb);
+        if (reason.isEmpty()) {
+            QCOMPARE(run.code, 0);
+            QCOMPARE(xlsxValue(xlsxCells(file), QStringLiteral("A1")).toString(), QStringLiteral("Февраль 2031"));
+            return;
+        }
+        QVERIFY2(run.code == 1, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.trimmed().endsWith(reason), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(QStringLiteral("Не удалось записать файл ")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("ERROR")), qPrintable(run.err));
+        if (target != QLatin1String("/dev/full")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("month.") + kind});
+        }
     }
     void batchRefusals()
     {

@@ -10,6 +10,8 @@
 #include "PieceSheet.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
+#include "SqlText.h"
+#include "Unit19.h"
 #include "Unit24.h"
 #include "Unit25.h"
 #include "Unit26.h"
@@ -81,6 +83,23 @@ class TestWorks : public QObject {
             out << line;
         }
         return out;
+    }
+
+    // "Расчитать ср.сд." as the list composed it, product table and all: the reference.
+    void partAveragePrices(int month, int year)
+    {
+        const QDate next = QDate(year, month, 1).addMonths(1);
+        exec(QStringLiteral(
+                 "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
+                 "then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 "
+                 "then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
+                 "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.%1.%2' and s.data>='01.%3.%4' and "
+                 "p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = %3 and i_year = %4 and id_o "
+                 "=7778")
+                 .arg(next.month())
+                 .arg(next.year())
+                 .arg(month)
+                 .arg(year));
     }
 
 private slots:
@@ -228,18 +247,7 @@ private slots:
                             ":d, :m, :y, 1, 2, 1, 1, 1), (:g, 7778, :p, :d, :m, :y, 1, 2, 99, 0, 0), (:g, 7777, :i, :d, :m, "
                             ":y, 1, 2, 150, 0, 0)"),
              {{"g", groupA}, {"i", ivanov}, {"p", petrov}, {"d", first.addDays(1)}, {"m", month}, {"y", year}});
-        // The statement as the list composed it, product table and all.
-        exec(QStringLiteral(
-                 "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
-                 "then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 "
-                 "then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
-                 "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.%1.%2' and s.data>='01.%3.%4' and "
-                 "p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = %3 and i_year = %4 and id_o "
-                 "=7778")
-                 .arg(next.month())
-                 .arg(next.year())
-                 .arg(month)
-                 .arg(year));
+        partAveragePrices(month, year);
         const QList<QVariantList> expected = rows(QStringLiteral("select id, price from accounts_dep.fatigue order by id"));
         exec(QStringLiteral("update accounts_dep.fatigue set price = 1 where id_o = 7778"));
         ComputeAveragePrices(month, year);
@@ -247,6 +255,217 @@ private slots:
         // 200 roubles in 12 hours: 16.67; night and weekend 16.67 x 1.2 x 2 = 40; no output: 0; maintenance kept.
         QCOMPARE(rows(QStringLiteral("select price from accounts_dep.fatigue order by id")),
                  (QList<QVariantList>{{16.67}, {40.0}, {0.0}, {150.0}}));
+    }
+
+    // Another copy saving an output row and moving a works row to another
+    // worker while the prices are computed: the computation waits for it and
+    // then prices the row for its new worker, as the statement it replaces
+    // would once the save has committed.
+    void averagePriceWaitsForASaveInProgress()
+    {
+        output(ivanov, QDate(2031, 3, 2), 1, 8, 12.5, 10); // 125 roubles in 8 hours
+        output(petrov, QDate(2031, 3, 3), 1, 4, 10, 10);   // 100 in 4
+        const int moved = idOf(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+                                              "i_smena, cnt, price, i_holiday, i_night) values (:g, 7778, :i, '2031-03-05', 3, "
+                                              "2031, 1, 2, 1, 0, 0) returning id"),
+                               {{"g", groupA}, {"i", ivanov}});
+        OtherCopy other(QStringLiteral("begin;\n%1;\n"
+                                       "insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                                       "time, vvod, ok) values (%2, %3, %4, 50, 10, 0, '2031-03-04', 1, 0, 4, '2031-03-04', 'no');\n"
+                                       "update accounts_dep.fatigue set id_p = %2 where id = %5;\n"
+                                       "\\echo holding\nselect pg_sleep(1);\ncommit;\n")
+                            .arg(TDataModule6::ShiftDayLockSql(petrov, 1, QDate(2031, 3, 4)))
+                            .arg(petrov)
+                            .arg(product)
+                            .arg(oper)
+                            .arg(moved));
+        QVERIFY(other.waitFor(QStringLiteral("holding")));
+        ComputeAveragePrices(3, 2031);
+        QVERIFY(other.finished());
+        // Петров: 600 roubles in 8 hours.
+        QCOMPARE(rows(QStringLiteral("select id_p, price from accounts_dep.fatigue")), (QList<QVariantList>{{petrov, 75.0}}));
+        partAveragePrices(3, 2031);
+        QCOMPARE(rows(QStringLiteral("select id_p, price from accounts_dep.fatigue")), (QList<QVariantList>{{petrov, 75.0}}));
+    }
+
+    // A command that has committed is never reported as if nothing was saved:
+    // a failure after the commit says what it is, and the entry closes as
+    // after a save, so a second press cannot write the row twice.
+    void failureAfterTheCommit_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("works save") << "works save";
+        QTest::newRow("works delete") << "works delete";
+        QTest::newRow("average price") << "average price";
+        QTest::newRow("works rebuild") << "works rebuild";
+        QTest::newRow("shift rebuild") << "shift rebuild";
+    }
+    void failureAfterTheCommit()
+    {
+        QFETCH(QString, command);
+        output(ivanov, kMonday, 1, 10, 20, 10); // 200 roubles in 10 hours
+        if (command != QLatin1String("works save"))
+            save({ivanov, 7778, 0, groupA}, kMonday, 2, 1);
+        exec(QStringLiteral("delete from accounts_dep.h_tabel"));
+        Form1->DateT->setDate(kMonday);
+        // Every re-read after the command fails; the command itself runs in its transaction.
+        auto failReading = [](const QString &marker) {
+            setStatementHook([marker](QSqlQuery &, QString &text) {
+                if (DataModule6->ADO_DB.transactionDepth == 0 && text.contains(marker))
+                    text = QStringLiteral("do $$ begin raise exception 'refused by the test'; end $$");
+            });
+        };
+        const QString worksList = QStringLiteral("from accounts_dep.fatigue f, cmn_classifier.item i");
+        if (command == QLatin1String("works rebuild")) {
+            SetToday(kMonday);
+            withModal([] { Form1->N18->trigger(); },
+                      [&](QWidget *) {
+                          SetToday(QDate());
+                          failReading(QStringLiteral("accounts_dep.h_tabel h"));
+                          click(Form27->Button3);
+                          setStatementHook(nullptr);
+                      });
+        } else if (command == QLatin1String("shift rebuild")) {
+            withModal([] { Form1->N13->trigger(); },
+                      [&](QWidget *) {
+                          failReading(QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person"));
+                          QTest::mouseClick(Form19->Button1, Qt::LeftButton);
+                          setStatementHook(nullptr);
+                      });
+        } else {
+            withModal([] { click(Form1->Button5); },
+                      [&](QWidget *) {
+                          if (command == QLatin1String("works save")) {
+                              withModal([] { click(Form25->Button5); },
+                                        [&](QWidget *entry) {
+                                            Form24->WorkerId = ivanov;
+                                            Form24->Edit1->setText(QStringLiteral("Иванов И.И."));
+                                            Form24->NomId = groupA;
+                                            Form24->Edit2->setText(QStringLiteral("Группа А"));
+                                            Form24->Edit6->setText(QStringLiteral("8"));
+                                            failReading(worksList);
+                                            click(Form24->Button1);
+                                            setStatementHook(nullptr);
+                                            QVERIFY(!entry->isVisible());
+                                        });
+                          } else {
+                              failReading(worksList);
+                              click(command == QLatin1String("works delete") ? Form25->Button7 : Form25->Button1);
+                              setStatementHook(nullptr);
+                          }
+                      });
+        }
+        QVERIFY(!messages->entries.isEmpty());
+        const QString said = messages->entries.last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("Данные сохранены, но список не обновился: база данных не выполнила команду.")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("Ничего не сохранено")), qPrintable(said));
+        const QList<QVariantList> works = rows(QStringLiteral("select cnt, price from accounts_dep.fatigue"));
+        if (command == QLatin1String("works save"))
+            QCOMPARE(works, (QList<QVariantList>{{8, 150.0}}));
+        else if (command == QLatin1String("works delete"))
+            QVERIFY(works.isEmpty());
+        else if (command == QLatin1String("average price"))
+            QCOMPARE(works, (QList<QVariantList>{{2, 20.0}}));
+        else
+            QVERIFY(idOf(QStringLiteral("select count(*) from accounts_dep.h_tabel")) > 0);
+    }
+
+    // Changing a works row keeps its own day-off mark and price, also a price
+    // "Расчитать ср.сд." set, unless what the price comes from changes.
+    void aChangeKeepsTheRowsPriceAndMark()
+    {
+        const int id = save({ivanov, 7778, 0, groupA}, kSaturday, 2, 40, true); // a computed price, a day off
+        Form1->DateT->setDate(kSaturday);
+        auto change = [&](const std::function<void()> &edit) {
+            withModal([] { click(Form1->Button5); },
+                      [&](QWidget *) {
+                          Form25->CBox1->setChecked(false); // the list's box says nothing of the row
+                          QVERIFY(Form25->fatigue->locate(QStringLiteral("id"), id));
+                          withModal([] { click(Form25->Button6); },
+                                    [&](QWidget *) {
+                                        edit();
+                                        click(Form24->Button1);
+                                    });
+                      });
+        };
+        change([] {
+            QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("40,00"));
+            Form24->Edit6->setText(QStringLiteral("3"));
+            QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("120,00"));
+        });
+        QCOMPARE(rows(QStringLiteral("select cnt, price, i_holiday from accounts_dep.fatigue")),
+                 (QList<QVariantList>{{3, 40.0, 1}}));
+        // Another worker: an average price is his own, so the norm's until the next computation.
+        change([&] {
+            Form24->WorkerId = petrov;
+            Form24->Edit1->setText(QStringLiteral("Петров П.П."));
+        });
+        QCOMPARE(rows(QStringLiteral("select id_p, price, i_holiday from accounts_dep.fatigue")),
+                 (QList<QVariantList>{{petrov, 360.0, 1}})); // 180 on a day off
+        // Another kind: the norm's price with the row's own mark.
+        change([] { Form24->cb_type_work->setKeyValue(7777); });
+        QCOMPARE(rows(QStringLiteral("select id_o, price, i_holiday from accounts_dep.fatigue")),
+                 (QList<QVariantList>{{7777, 300.0, 1}}));
+    }
+
+    // A date typed into the list's picker is the list's date at once: the
+    // rows, "Выходной" and what "Записать" writes follow it.
+    void typedDateIsTheListsDate()
+    {
+        save({ivanov, 7777, 0, groupA}, kSaturday, 4);
+        Form1->DateT->setDate(kMonday);
+        withModal([] { click(Form1->Button5); },
+                  [&](QWidget *) {
+                      QCOMPARE(Form25->fatigue->recordCount(), 0);
+                      QVERIFY(!Form25->CBox1->isChecked());
+                      Form25->DTPcker1->setFocus();
+                      Form25->DTPcker1->setSelectedSection(QDateTimeEdit::DaySection);
+                      QTest::keyClicks(Form25->DTPcker1, QStringLiteral("15"));
+                      QCOMPARE(Form25->DTPcker1->date(), kSaturday);
+                      QCOMPARE(Form25->fatigue->recordCount(), 1);
+                      QVERIFY(Form25->CBox1->isChecked());
+                      withModal([] { click(Form25->Button5); },
+                                [&](QWidget *) {
+                                    Form24->WorkerId = petrov;
+                                    Form24->Edit1->setText(QStringLiteral("Петров П.П."));
+                                    Form24->NomId = groupA;
+                                    Form24->Edit2->setText(QStringLiteral("Группа А"));
+                                    Form24->Edit6->setText(QStringLiteral("2"));
+                                    click(Form24->Button1);
+                                });
+                  });
+        QCOMPARE(rows(QStringLiteral("select d_date, price, i_holiday from accounts_dep.fatigue where id_p = :p"),
+                      {{"p", petrov}}),
+                 (QList<QVariantList>{{kSaturday, 300.0, 1}}));
+    }
+
+    void aDayHoldsAtMost24Hours()
+    {
+        output(ivanov, kMonday, 1, 20, 10, 10);
+        for (int hours : {25, 5}) {
+            Form1->DateT->setDate(kMonday);
+            withModal([] { click(Form1->Button5); },
+                      [&](QWidget *) {
+                          withModal([] { click(Form25->Button5); },
+                                    [&](QWidget *entry) {
+                                        Form24->WorkerId = ivanov;
+                                        Form24->Edit1->setText(QStringLiteral("Иванов И.И."));
+                                        Form24->NomId = groupA;
+                                        Form24->Edit2->setText(QStringLiteral("Группа А"));
+                                        Form24->Edit6->setText(QString::number(hours));
+                                        click(Form24->Button1);
+                                        QVERIFY(entry->isVisible());
+                                    });
+                      });
+        }
+        QCOMPARE(messages->texts(),
+                 (QStringList{"У работника Иванов И.И. за 17.03.2031 уже записано 20 ч.; с этой записью было бы 45 ч., а в "
+                              "сутках 24 часа. Ничего не сохранено.",
+                              "У работника Иванов И.И. за 17.03.2031 уже записано 20 ч.; с этой записью было бы 25 ч., а в "
+                              "сутках 24 часа. Ничего не сохранено."}));
+        QCOMPARE(idOf(QStringLiteral("select count(*) from accounts_dep.fatigue")), 0);
+        QCOMPARE(idOf(QStringLiteral("select count(*) from accounts_dep.h_tabel where smena = 0")), 0);
     }
 
     // ---------------------------------------------------------------- rebuild

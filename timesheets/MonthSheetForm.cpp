@@ -47,8 +47,10 @@ void TMonthSheetForm::ShowOnToday(Dataset *rows)
     Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
     q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
     q_year.open();
+    // Only years the program's calendar has: each month of them has a next one.
     for (q_year.first(); !q_year.eof(); q_year.next())
-        years << q_year.text(QStringLiteral("year"));
+        if (InCalendar(QDate(q_year.intValue(QStringLiteral("year")), 12, 1)))
+            years << q_year.text(QStringLiteral("year"));
     if (!years.contains(QString::number(day.year())))
         years << QString::number(day.year());
     std::sort(years.begin(), years.end());

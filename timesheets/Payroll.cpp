@@ -20,7 +20,6 @@ public:
         excel_.ExcelWriteCellFormatted(1, 1, row++, group.trimmed(), true, true, true);
     }
     void add(int index, double value) { sums_[index] += value; }
-    void set(int index, double value) { sums_[index] = value; }
     void closeGroup()
     {
         excel_.ExcelWriteCellFormatted(1, 2, row, QStringLiteral("ИТОГО:"), true, true, true);
@@ -199,7 +198,8 @@ void fillWorkbook(ExcelLink &excel, Dataset *rows, int kind, const QString &titl
             excel.ExcelWriteCellFormatted(1, 35, w.row, text(QStringLiteral("i_time")), false, true, false);
             excel.ExcelWriteCellFormatted(1, 36, w.row, text(QStringLiteral("f_price")), false, true, false);
             excel.ExcelWriteCellFormatted(1, 37, w.row, text(QStringLiteral("average_price")), false, true, false);
-            w.set(0, rows->number(QStringLiteral("f_price_nom")));
+            // The group's total is the sum of its lines as printed, like the grid's footer.
+            w.add(0, RoundTo(rows->number(QStringLiteral("f_price")), 2));
         },
         progress);
 }

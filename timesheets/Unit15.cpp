@@ -11,6 +11,8 @@ const double TForm15::DayLeft[31] = {81.2,  87.8,  93.7,  100.0, 106.1, 112.4, 1
                                      209.8, 215.4, 220.9, 226.5, 232.0, 237.6, 243.2, 248.7, 254.3};
 
 namespace {
+// One line per worker over all his rows of the month: grouped by the worker,
+// so two namesakes stay two lines.
 QString monthSql()
 {
     QStringList sums;
@@ -18,7 +20,7 @@ QString monthSql()
         sums << QStringLiteral("sum(d%1) as sd%1").arg(d);
     return QStringLiteral("select person.s_caption fio,%1 from accounts_dep.h_tabel, cmn_contractor.person person where\n"
                           "h_tabel.w_id=person.s_code::t_integer and month=:mnth and\n"
-                          "year=:yea group by fio order by fio")
+                          "year=:yea group by h_tabel.w_id, person.s_caption order by fio, h_tabel.w_id")
         .arg(sums.join(QLatin1Char(',')));
 }
 
@@ -54,7 +56,6 @@ TForm15::TForm15(QObject *parent)
     header.frames = Qt::TopEdge | Qt::BottomEdge;
     ReportCell title = ReportCell::ofExpression(0, 20, [this](const ReportContext &) { return QRLabel33; });
     title.font = bold();
-    title.growToText = true;
     header.cells << title;
     ReportBand detail; // QRBand1: one line per worker
     detail.height = 5;

@@ -186,10 +186,14 @@ void TForm19::Button1Click()
     WaitCursor wait;
     for (DataGrid *grid : grids())
         grid->dataset()->close();
-    const ProgressBarShown shown(PB);
-    RebuildShifts(Month(), Year(), shown.progress());
-    for (DataGrid *grid : grids())
-        grid->dataset()->open();
+    {
+        const ProgressBarShown shown(PB);
+        RebuildShifts(Month(), Year(), shown.progress());
+    }
+    afterCommit([this] {
+        for (DataGrid *grid : grids())
+            grid->dataset()->open();
+    });
 }
 
 void TForm19::Button2Click()

@@ -91,10 +91,16 @@ void TForm24::FormActivate()
     ShowPrice();
 }
 
+bool TForm24::KeepsRowPrice() const
+{
+    const int kind = cb_type_work->keyValue().toInt();
+    return Tag != 0 && RowId != 0 && kind == RowKind && (kind != kAveragePieceWorks || WorkerId == RowWorker);
+}
+
 void TForm24::ShowPrice()
 {
     const bool found = type_work->active() && type_work->locate(QStringLiteral("id"), cb_type_work->keyValue());
-    const double price = found ? type_work->number(QStringLiteral("price")) : 0;
+    const double price = KeepsRowPrice() ? RowPrice : found ? type_work->number(QStringLiteral("price")) : 0;
     DBEdit1->setText(found ? formatMask(price, QStringLiteral("#0.00")) : QString());
     bool ok = false;
     const int hours = Edit6->text().trimmed().toInt(&ok);
@@ -108,6 +114,7 @@ void TForm24::Button3Click()
         WorkerId = DataModule6->Workers->intValue(QStringLiteral("id"));
         return true;
     });
+    ShowPrice();
 }
 
 void TForm24::Button4Click()
@@ -140,10 +147,13 @@ void TForm24::Button1Click()
     row.key = {WorkerId, kind, CBox1->isChecked() ? 1 : 0, NomId};
     row.day = Form25->DTPcker1->date();
     row.hours = hours;
-    row.holiday = Form25->CBox1->isChecked();
-    row.price = RoundTo(WorksPrice(type_work->number(QStringLiteral("price")), row.holiday, row.key.night == 1), 4);
+    // A change keeps the row's own day-off mark; a new row takes the list's.
+    row.holiday = Tag != 0 ? RowHoliday : Form25->CBox1->isChecked();
+    row.price = KeepsRowPrice()
+                    ? RowPrice
+                    : RoundTo(WorksPrice(type_work->number(QStringLiteral("price")), row.holiday, row.key.night == 1), 4);
     row.shift = Form25->EntryShift;
     SaveWorksRow(Tag != 0 ? RowId : 0, row);
-    Form25->ReloadKeepingRow();
     ModalClose(2);
+    afterCommit([] { Form25->ReloadKeepingRow(); });
 }

@@ -30,14 +30,22 @@ public:
 
     int NomId = 0;
     int WorkerId = 0;
-    // The works row being changed (Tag 1).
+    // The works row being changed (Tag 1): its id, and what it was saved with.
     int RowId = 0;
+    int RowKind = 0;
+    int RowWorker = 0;
+    bool RowHoliday = false;
+    double RowPrice = 0;
 
     void Button3Click();
     void Button4Click();
     void Button1Click();
-    // The kind's base price and the sum for the hours typed.
+    // The price shown and the sum for the hours typed: the kind's base price,
+    // or, for a change that keeps it, the row's own.
     void ShowPrice();
+    // A change keeps the row's price unless its kind changes or, for average
+    // piece-rate works (priced from the worker's own earnings), its worker.
+    bool KeepsRowPrice() const;
 
 protected:
     void FormActivate() override;

@@ -69,8 +69,7 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     handle(Button6, &QPushButton::clicked, this, &TForm25::Button6Click);
     handle(Button7, &QPushButton::clicked, this, &TForm25::Button7Click);
     handle(Button1, &QPushButton::clicked, this, &TForm25::Button1Click);
-    handle(DTPcker1, &DatePicker::closeUp, this, &TForm25::DTPcker1Change);
-    handle(DTPcker1, &DatePicker::returnPressed, this, &TForm25::DTPcker1Change);
+    handle(DTPcker1, &DatePicker::applied, this, &TForm25::DTPcker1Change);
     handle(CBox1, &QCheckBox::toggled, this, &TForm25::CBox1Click);
     handle(Button8, &QPushButton::clicked, this, [this] { ModalClose(2); });
 }
@@ -121,6 +120,10 @@ void TForm25::Button5Click()
     Form24->NomId = 0;
     Form24->WorkerId = 0;
     Form24->RowId = 0;
+    Form24->RowKind = 0;
+    Form24->RowWorker = 0;
+    Form24->RowHoliday = false;
+    Form24->RowPrice = 0;
     Form24->cb_type_work->setKeyValue(kMaintenanceWorks);
     Form24->ShowModal();
     Form24->type_work->close();
@@ -138,6 +141,10 @@ void TForm25::Button6Click()
     Form24->NomId = any ? fatigue->intValue(QStringLiteral("id_nom")) : 0;
     Form24->WorkerId = any ? fatigue->intValue(QStringLiteral("id_p")) : 0;
     Form24->RowId = any ? fatigue->intValue(QStringLiteral("id")) : 0;
+    Form24->RowKind = any ? fatigue->intValue(QStringLiteral("id_o")) : 0;
+    Form24->RowWorker = Form24->WorkerId;
+    Form24->RowHoliday = any && fatigue->intValue(QStringLiteral("i_holiday")) != 0;
+    Form24->RowPrice = any ? fatigue->number(QStringLiteral("price")) : 0;
     Form24->cb_type_work->setKeyValue(any ? fatigue->value(QStringLiteral("id_o")) : QVariant(kMaintenanceWorks));
     Form24->CBox1->setChecked(any && fatigue->intValue(QStringLiteral("i_night")) != 0);
     // The night mark of an existing row stays as it is.
@@ -153,12 +160,12 @@ void TForm25::Button7Click()
     if (!Messages::question(QStringLiteral("Удалить позицию из списка?")))
         return;
     DeleteWorksRow(fatigue->intValue(QStringLiteral("id")));
-    ReloadKeepingRow();
+    afterCommit([this] { ReloadKeepingRow(); });
 }
 
 void TForm25::Button1Click()
 {
     WaitCursor wait;
     ComputeAveragePrices(DTPcker1->date().month(), DTPcker1->date().year());
-    ReloadKeepingRow();
+    afterCommit([this] { ReloadKeepingRow(); });
 }

@@ -158,10 +158,14 @@ void TForm27::Button3Click()
 {
     WaitCursor wait;
     CurTabel->close();
-    const ProgressBarShown shown(PB);
-    RebuildWorks(Month(), Year(), shown.progress());
-    CurTabel->open();
-    showTotals();
+    {
+        const ProgressBarShown shown(PB);
+        RebuildWorks(Month(), Year(), shown.progress());
+    }
+    afterCommit([this] {
+        CurTabel->open();
+        showTotals();
+    });
 }
 
 void TForm27::Button2Click()

@@ -94,6 +94,7 @@ int SaveWorksRow(int id, const WorksRow &row)
                  QStringLiteral("id"), binds)
                  .toInt();
     }
+    DataModule6->CheckWorkerDay(row.key.workerId, day, row.hours);
     SetWorksDayHours(row.key, day);
     if (before && !(before->key == row.key))
         SetWorksDayHours(before->key, day);
@@ -132,6 +133,11 @@ void RebuildWorks(int month, int year, const Progress &progress)
 void ComputeAveragePrices(int month, int year)
 {
     const MonthPeriod period = MonthBounds(month, year);
+    // The month's lock waits for every save of the month that has begun, so
+    // the statement after it reads what they committed, and keeps new ones
+    // out until the prices are written: no row keeps another worker's price.
+    Transaction tx(&DataModule6->ADO_DB);
+    DataModule6->LockMonth(month, year, true);
     Command *cmd = DataModule6->SQL_exec;
     // Each worker's month is summed once per night and weekend mark that the
     // month's rows carry, with the very terms of the per-row formula, and the
@@ -152,4 +158,5 @@ void ComputeAveragePrices(int month, int year)
                     {QStringLiteral("m"), month},
                     {QStringLiteral("y"), year}});
     cmd->execute();
+    tx.commit();
 }

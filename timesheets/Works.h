@@ -54,5 +54,6 @@ QString RebuildWorksSql();
 
 // Sets the price of every average piece-rate works row of the month to the
 // worker's piece-rate earnings per hour in the month, with the row's weekend
-// and night factors; 0 for a worker without output hours.
+// and night factors; 0 for a worker without output hours. Under the month's
+// exclusive lock, so saves of the month never interleave with it.
 void ComputeAveragePrices(int month, int year);
