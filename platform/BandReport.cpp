@@ -136,22 +136,6 @@ QString elidedMm(const QFont &font, const QString &text, double widthMm)
 const double kPad = 0.4;
 const double kSmallestPoints = 3;
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int decimalsOf(const QString &mask)
 {
     const int point = mask.indexOf(QLatin1Char('.'));
@@ -402,7 +386,7 @@ private:
         else
             value = cell.label;
         Placed p{&cell, BandReport::format(value, cell.mask), cell.font.resolve(report_.baseFont)};
-        p.number = isNumber(value);
+        p.number = IsNumeric(value.metaType());
         if (p.number)
             p.value = cell.mask.isEmpty() ? value.toDouble() : RoundTo(value.toDouble(), decimalsOf(cell.mask));
         if (continued && !cell.field.isEmpty() && !p.text.isEmpty())

@@ -4,22 +4,6 @@
 #include "Format.h"
 
 namespace {
-bool isNumeric(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool convertForField(const QString &text, QMetaType type, QVariant *out)
 {
     const QString t = text.trimmed();
@@ -121,7 +105,7 @@ Qt::Alignment DatasetModel::alignmentOf(int column) const
     if (col.alignment)
         return col.alignment;
     const int field = dataset_ ? dataset_->fieldIndex(col.field) : -1;
-    const bool number = field >= 0 && isNumeric(dataset_->fieldType(field));
+    const bool number = field >= 0 && IsNumeric(dataset_->fieldType(field));
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

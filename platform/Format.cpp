@@ -102,6 +102,22 @@ QString DateToStr(const QDate &date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+bool IsNumeric(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString displayText(const QVariant &value, const QString &mask)
 {
     if (!value.isValid() || value.isNull())

@@ -36,5 +36,8 @@ void SetToday(const QDate &day);
 // Short date text "dd.MM.yyyy".
 QString DateToStr(const QDate &date);
 
+// Whether values of this type are numbers (shown right-aligned, printed whole).
+bool IsNumeric(QMetaType type);
+
 // A database value as a grid or a message shows it.
 QString displayText(const QVariant &value, const QString &mask = QString());

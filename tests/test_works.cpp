@@ -85,6 +85,16 @@ class TestWorks : public QObject {
         return out;
     }
 
+    // The entry's fields as its choosers and the keyboard would fill them.
+    void fillEntry(int worker, const QString &name, int hours)
+    {
+        Form24->WorkerId = worker;
+        Form24->Edit1->setText(name);
+        Form24->NomId = groupA;
+        Form24->Edit2->setText(QStringLiteral("Группа А"));
+        Form24->Edit6->setText(QString::number(hours));
+    }
+
     // "Расчитать ср.сд." as the list composed it, product table and all: the reference.
     void partAveragePrices(int month, int year)
     {
@@ -338,11 +348,7 @@ private slots:
                           if (command == QLatin1String("works save")) {
                               withModal([] { click(Form25->Button5); },
                                         [&](QWidget *entry) {
-                                            Form24->WorkerId = ivanov;
-                                            Form24->Edit1->setText(QStringLiteral("Иванов И.И."));
-                                            Form24->NomId = groupA;
-                                            Form24->Edit2->setText(QStringLiteral("Группа А"));
-                                            Form24->Edit6->setText(QStringLiteral("8"));
+                                            fillEntry(ivanov, QStringLiteral("Иванов И.И."), 8);
                                             failReading(worksList);
                                             click(Form24->Button1);
                                             setStatementHook(nullptr);
@@ -427,11 +433,7 @@ private slots:
                       QVERIFY(Form25->CBox1->isChecked());
                       withModal([] { click(Form25->Button5); },
                                 [&](QWidget *) {
-                                    Form24->WorkerId = petrov;
-                                    Form24->Edit1->setText(QStringLiteral("Петров П.П."));
-                                    Form24->NomId = groupA;
-                                    Form24->Edit2->setText(QStringLiteral("Группа А"));
-                                    Form24->Edit6->setText(QStringLiteral("2"));
+                                    fillEntry(petrov, QStringLiteral("Петров П.П."), 2);
                                     click(Form24->Button1);
                                 });
                   });
@@ -449,11 +451,7 @@ private slots:
                       [&](QWidget *) {
                           withModal([] { click(Form25->Button5); },
                                     [&](QWidget *entry) {
-                                        Form24->WorkerId = ivanov;
-                                        Form24->Edit1->setText(QStringLiteral("Иванов И.И."));
-                                        Form24->NomId = groupA;
-                                        Form24->Edit2->setText(QStringLiteral("Группа А"));
-                                        Form24->Edit6->setText(QString::number(hours));
+                                        fillEntry(ivanov, QStringLiteral("Иванов И.И."), hours);
                                         click(Form24->Button1);
                                         QVERIFY(entry->isVisible());
                                     });
