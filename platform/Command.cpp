@@ -12,9 +12,7 @@ void Command::setSql(const QString &sql)
 
 int Command::execute()
 {
-    QSqlQuery query(connection_->db());
-    runStatement(query, params_);
-    return query.numRowsAffected();
+    return runStatement(connection_, params_).affected;
 }
 
 int Command::run(Connection *connection, const QString &sql, const Binds &params)

@@ -2,7 +2,10 @@
 
 #include "DbError.h"
 
+#include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
+#include <libpq-fe.h>
 
 ConnectionParams parseConnectionString(const QString &text)
 {
@@ -90,4 +93,94 @@ QSqlDatabase Connection::db()
         d = QSqlDatabase::database(name_, false);
     }
     return d;
+}
+
+PgResult::~PgResult()
+{
+    PQclear(r_);
+}
+
+int PgResult::rows() const
+{
+    return r_ ? PQntuples(r_) : 0;
+}
+
+int PgResult::columns() const
+{
+    return r_ ? PQnfields(r_) : 0;
+}
+
+QString PgResult::name(int column) const
+{
+    return QString::fromUtf8(PQfname(r_, column));
+}
+
+unsigned PgResult::type(int column) const
+{
+    return PQftype(r_, column);
+}
+
+bool PgResult::isNull(int row, int column) const
+{
+    return PQgetisnull(r_, row, column);
+}
+
+const char *PgResult::value(int row, int column) const
+{
+    return PQgetvalue(r_, row, column);
+}
+
+int PgResult::length(int row, int column) const
+{
+    return PQgetlength(r_, row, column);
+}
+
+int PgResult::affected() const
+{
+    return r_ ? QByteArray(PQcmdTuples(r_)).toInt() : 0;
+}
+
+namespace {
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by libpq's struct: "pg_conn*" (older builds "PGconn*").
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+QString field(const PGresult *result, int code)
+{
+    return QString::fromUtf8(PQresultErrorField(result, code));
+}
+} // namespace
+
+PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+                          const int *lengths)
+{
+    PGconn *conn = handleOf(db());
+    if (!conn)
+        throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
+    // Without parameters the simple protocol runs it, which also takes several statements at once.
+    PGresult *raw = count == 0 ? PQexec(conn, sql.constData())
+                               : PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return PgResult(raw);
+    const PgResult failed(raw); // frees it, whatever is thrown
+    if (!raw || PQstatus(conn) == CONNECTION_BAD) {
+        const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        // The connection is gone: closed here, opened again by the next statement.
+        QSqlDatabase::database(name_, false).close();
+        throw DbError(text.isEmpty() ? QStringLiteral("server closed the connection unexpectedly") : text,
+                      QStringLiteral("08006"));
+    }
+    QString message = field(raw, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = field(raw, PG_DIAG_MESSAGE_DETAIL);
+    if (!detail.isEmpty())
+        message += QLatin1Char('\n') + detail;
+    throw DbError(message, field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_CONSTRAINT_NAME));
 }

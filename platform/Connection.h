@@ -22,6 +22,31 @@ ConnectionParams parseConnectionString(const QString &text);
 // the meaning of a value depends on, pinned for the session's whole life.
 QString connectOptions(const QString &sslmode);
 
+struct pg_result;
+
+// The rows a statement answered, as the server sent them (values as text).
+class PgResult {
+public:
+    explicit PgResult(pg_result *result = nullptr) : r_(result) {}
+    ~PgResult();
+    PgResult(PgResult &&other) noexcept : r_(other.r_) { other.r_ = nullptr; }
+    PgResult(const PgResult &) = delete;
+    PgResult &operator=(const PgResult &) = delete;
+
+    int rows() const;
+    int columns() const;
+    QString name(int column) const;
+    unsigned type(int column) const;
+    bool isNull(int row, int column) const;
+    const char *value(int row, int column) const;
+    int length(int row, int column) const;
+    // The rows an insert, update or delete touched.
+    int affected() const;
+
+private:
+    pg_result *r_;
+};
+
 // The program's one database connection. Datasets and commands take their
 // QSqlDatabase from it at execution time, so it can be reopened elsewhere.
 class Connection {
@@ -41,6 +66,12 @@ public:
     // The driver's connection. One the server dropped is opened again here,
     // outside a transaction, so the next command works once the server is back.
     QSqlDatabase db();
+
+    // Runs one statement with its parameters bound (texts, null for NULL; a
+    // type 0 lets the server decide), in one round trip. Throws DbError; a
+    // connection the server dropped is closed, to be opened again on next use.
+    PgResult exec(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+                  const int *lengths);
 
     // Nesting depth of Transaction guards; only the outermost one talks to the server.
     int transactionDepth = 0;

@@ -3,10 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 
-#include <QSqlError>
 #include <algorithm>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <stdexcept>
 
 Dataset::Dataset(Connection *connection, const QString &name, QObject *parent)
@@ -41,27 +38,7 @@ void Dataset::setUpdateTable(const QString &table, const QString &key)
     key_ = key.toLower();
 }
 
-Dataset::Fetched Dataset::fetch() const
-{
-    QSqlQuery query(connection_->db());
-    query.setForwardOnly(true);
-    runStatement(query, params_);
-    Fetched data;
-    const QSqlRecord rec = query.record();
-    data.fields.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
-        data.fields.push_back({rec.fieldName(i), rec.field(i).metaType()});
-    const int n = rec.count();
-    while (query.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = query.value(i);
-        data.rows.push_back(std::move(row));
-    }
-    return data;
-}
-
-void Dataset::install(Fetched &&data)
+void Dataset::install(StatementResult &&data)
 {
     fields_ = std::move(data.fields);
     fieldIndex_.clear();
@@ -83,7 +60,7 @@ void Dataset::open()
 {
     if (active())
         return;
-    install(fetch());
+    install(runStatement(connection_, params_));
     emit reset();
     emit currentChanged();
 }
@@ -105,8 +82,7 @@ void Dataset::close()
 
 void Dataset::reopen(int recNo)
 {
-    Fetched data = fetch();
-    install(std::move(data));
+    install(runStatement(connection_, params_));
     if (recNo >= 1 && recNo <= visible_.size())
         cur_ = recNo - 1;
     emit reset();
@@ -399,16 +375,14 @@ void Dataset::post()
         params.set(marks[k].mid(1), buffer_[order[k]]);
     if (state_ == State::Edit)
         params.set(QStringLiteral("row_key"), rows_[visible_[cur_]][fieldIndex(key_)]);
-    QSqlQuery query(connection_->db());
-    runStatement(query, params);
+    const StatementResult result = runStatement(connection_, params);
 
     QVector<QVariant> stored = buffer_;
-    if (query.next()) {
-        const QSqlRecord rec = query.record();
-        for (int c = 0; c < rec.count(); ++c) {
-            const int f = fieldIndex(rec.fieldName(c));
+    if (!result.rows.isEmpty()) {
+        for (int c = 0; c < result.fields.size(); ++c) {
+            const int f = fieldIndex(result.fields[c].name);
             if (f >= 0)
-                stored[f] = query.value(c);
+                stored[f] = result.rows[0][c];
         }
     }
     if (state_ == State::Insert) {
@@ -462,8 +436,7 @@ void Dataset::remove()
     Params params;
     params.setSql(QStringLiteral("delete from %1 where %2 = :row_key").arg(updateTable_, key_));
     params.set(QStringLiteral("row_key"), rows_[visible_[cur_]][fieldIndex(key_)]);
-    QSqlQuery query(connection_->db());
-    runStatement(query, params);
+    runStatement(connection_, params);
     rows_.removeAt(visible_[cur_]);
     const int keep = cur_;
     rebuildVisible();

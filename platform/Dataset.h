@@ -99,16 +99,8 @@ signals:
     void rowChanged(int visibleRow);
 
 private:
-    struct Field {
-        QString name;
-        QMetaType type;
-    };
-    struct Fetched {
-        QVector<Field> fields;
-        QVector<QVector<QVariant>> rows;
-    };
-    Fetched fetch() const;
-    void install(Fetched &&data);
+    using Field = ResultField;
+    void install(StatementResult &&data);
     void rebuildVisible();
     // Applies the filter anew; the cursor stays on its record when the filter
     // lets it through, else goes to the first visible row.

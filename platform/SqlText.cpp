@@ -2,9 +2,11 @@
 
 #include "DbError.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
+#include "Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +62,21 @@ ParsedSql parseNamedParams(const QString &sql)
     return out;
 }
 
+QString ParsedSql::numbered(QStringList *order) const
+{
+    order->clear();
+    QString text = chunks.value(0);
+    for (int i = 0; i < names.size(); ++i) {
+        int n = int(order->indexOf(names[i]));
+        if (n < 0) {
+            order->append(names[i]);
+            n = int(order->size()) - 1;
+        }
+        text += QLatin1Char('$') + QString::number(n + 1) + chunks.value(i + 1);
+    }
+    return text;
+}
+
 void Params::setSql(const QString &sql)
 {
     parsed_ = parseNamedParams(sql);
@@ -95,6 +112,102 @@ StatementHook &statementHook()
     static StatementHook hook;
     return hook;
 }
+
+// The server's type numbers the program reads and sends.
+enum Oid : unsigned {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
+};
+
+QMetaType typeOf(unsigned oid)
+{
+    switch (oid) {
+    case kBool: return QMetaType::fromType<bool>();
+    case kInt8: return QMetaType::fromType<qlonglong>();
+    case kInt2:
+    case kInt4: return QMetaType::fromType<int>();
+    case kOid: return QMetaType::fromType<uint>();
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return QMetaType::fromType<double>();
+    case kDate: return QMetaType::fromType<QDate>();
+    case kTime: return QMetaType::fromType<QTime>();
+    case kTimestamp:
+    case kTimestampTz: return QMetaType::fromType<QDateTime>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant valueOf(const char *text, int length, QMetaType type)
+{
+    const QByteArray raw = QByteArray::fromRawData(text, length);
+    switch (type.id()) {
+    case QMetaType::Bool: return raw == "t";
+    case QMetaType::LongLong: return raw.toLongLong();
+    case QMetaType::Int: return raw.toInt();
+    case QMetaType::UInt: return raw.toUInt();
+    case QMetaType::Double: return raw.toDouble();
+    case QMetaType::QDate: return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case QMetaType::QTime: return QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs);
+    case QMetaType::QDateTime: {
+        QString t = QString::fromLatin1(raw);
+        t.replace(QLatin1Char(' '), QLatin1Char('T'));
+        return QDateTime::fromString(t, Qt::ISODateWithMs);
+    }
+    default: return QString::fromUtf8(raw);
+    }
+}
+
+// A value as the server's parameter: its type (0 lets the server decide, as
+// for a quoted literal) and its text; no text for NULL.
+struct Bound {
+    unsigned type = 0;
+    QByteArray text;
+    bool null = true;
+};
+
+Bound bind(const QVariant &v)
+{
+    Bound b;
+    if (!v.isValid() || v.isNull())
+        return b;
+    b.null = false;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        b.type = kBool;
+        b.text = v.toBool() ? "t" : "f";
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        b.type = kInt4;
+        b.text = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        b.type = kInt8;
+        b.text = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.type = kFloat8;
+        b.text = QLocale::c().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        break;
+    case QMetaType::QDate:
+        b.type = kDate;
+        b.text = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        b.type = kTimestamp;
+        b.text = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+        break;
+    default:
+        b.text = v.toString().toUtf8();
+        break;
+    }
+    return b;
+}
 } // namespace
 
 void setStatementHook(StatementHook hook)
@@ -102,25 +215,47 @@ void setStatementHook(StatementHook hook)
     statementHook() = std::move(hook);
 }
 
-void runStatement(QSqlQuery &query, const Params &params)
+StatementResult runStatement(Connection *connection, const Params &params)
 {
-    const ParsedSql &p = params.parsed();
-    QString text = p.chunks.value(0);
-    const QSqlDriver *driver = query.driver();
-    if (!driver || !driver->isOpen())
-        throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
-    for (int i = 0; i < p.names.size(); ++i) {
-        const QVariant v = params.value(p.names[i]);
-        // The protocol ends a text at a NUL; the statement would arrive cut off.
+    QStringList order;
+    QString text = params.parsed().numbered(&order);
+    QVector<Bound> values;
+    values.reserve(order.size());
+    for (const QString &name : order) {
+        if (!params.has(name))
+            throw std::logic_error("parameter :" + name.toStdString() + " has no value");
+        const QVariant v = params.value(name);
+        // The protocol ends a text at a NUL; the value would arrive cut off.
         if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
             throw DbError(QStringLiteral("text value contains a NUL character"), QStringLiteral("22021"));
-        QSqlField field(QString(), v.isValid() ? v.metaType() : QMetaType::fromType<QString>());
-        field.setValue(v);
-        text += driver->formatValue(field);
-        text += p.chunks.value(i + 1);
+        values << bind(v);
     }
     if (statementHook())
-        statementHook()(query, text);
-    if (!query.exec(text))
-        throw DbError::fromSql(query.lastError());
+        statementHook()(text);
+    QVector<Oid> types;
+    QVector<const char *> texts;
+    QVector<int> lengths;
+    for (const Bound &b : values) {
+        types << Oid(b.type);
+        texts << (b.null ? nullptr : b.text.constData());
+        lengths << int(b.text.size());
+    }
+    PgResult result = connection->exec(text.toUtf8(), int(values.size()), reinterpret_cast<const unsigned *>(types.constData()),
+                                       texts.constData(), lengths.constData());
+    StatementResult out;
+    const int columns = result.columns();
+    out.fields.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        out.fields.push_back({result.name(c), typeOf(result.type(c))});
+    const int n = result.rows();
+    out.rows.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = result.isNull(r, c) ? QVariant(out.fields[c].type)
+                                         : valueOf(result.value(r, c), result.length(r, c), out.fields[c].type);
+        out.rows.push_back(std::move(row));
+    }
+    out.affected = result.affected();
+    return out;
 }

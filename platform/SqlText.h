@@ -1,20 +1,23 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlQuery>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
 class Connection;
 
 // A statement's named parameters (":data"), found outside quotes and apart
-// from "::" casts, and turned into positional ones for the driver.
+// from "::" casts. The server gets them as its own numbered parameters ($1..),
+// one per name however often the statement uses it.
 struct ParsedSql {
     QStringList chunks;  // the text around the parameters: one more than names
     QStringList names;   // lower-case names in order of appearance, repeats kept
-    QString positional() const { return chunks.join(QLatin1Char('?')); }
+    // The text with $n in place of each name, and the names in the order of n.
+    QString numbered(QStringList *order) const;
 };
 ParsedSql parseNamedParams(const QString &sql);
 
@@ -22,6 +25,7 @@ ParsedSql parseNamedParams(const QString &sql);
 using Binds = QList<QPair<QString, QVariant>>;
 
 // Parameter values by name, without regard to case ("DATA" sets ":data").
+// A name never given a value keeps the statement from running.
 class Params {
 public:
     void setSql(const QString &sql);
@@ -29,6 +33,7 @@ public:
     void set(const QString &name, const QVariant &value);
     void set(const Binds &binds);
     QVariant value(const QString &name) const;
+    bool has(const QString &name) const { return values_.contains(name.toLower()); }
     const ParsedSql &parsed() const { return parsed_; }
 
 private:
@@ -36,12 +41,26 @@ private:
     QHash<QString, QVariant> values_;
 };
 
-// Runs a statement with its parameters bound; throws DbError when the server refuses it.
-// Each value reaches the server as one literal escaped by the driver, so no
-// typed text can change the statement.
-void runStatement(QSqlQuery &query, const Params &params);
+// One column of a result: its name and the type its values have.
+struct ResultField {
+    QString name;
+    QMetaType type;
+};
+
+// What a statement answered: its columns, its rows, and how many rows it touched.
+struct StatementResult {
+    QVector<ResultField> fields;
+    QVector<QVector<QVariant>> rows;
+    int affected = 0;
+};
+
+// Runs a statement on the connection with its values bound as the server's
+// parameters (never written into the text), in one round trip. Throws
+// DbError when the server refuses it or the connection is lost, and
+// std::logic_error for a parameter without a value.
+StatementResult runStatement(Connection *connection, const Params &params);
 
 // Called with every statement's final text just before it runs; tests use it
 // to have the server refuse a chosen statement or drop the connection there.
-using StatementHook = std::function<void(QSqlQuery &query, QString &text)>;
+using StatementHook = std::function<void(QString &text)>;
 void setStatementHook(StatementHook hook);

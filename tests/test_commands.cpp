@@ -221,7 +221,7 @@ private slots:
             messages->clear();
             act([&] {
                 before = fingerprint();
-                setStatementHook([&, k](QSqlQuery &, QString &text) {
+                setStatementHook([&, k](QString &text) {
                     if (DataModule6->ADO_DB.transactionDepth > 0 && ++seen == k)
                         text = drop ? QStringLiteral("select pg_terminate_backend(pg_backend_pid())")
                                     : QStringLiteral("do $$ begin raise exception 'refused by the test'; end $$");

@@ -44,28 +44,30 @@ private slots:
     void namedParameters_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("positional");
+        QTest::addColumn<QString>("numbered");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("plain") << "select * from t where d=:data and ok!=:ok" << "select * from t where d=? and ok!=?"
+        QTest::newRow("plain") << "select * from t where d=:data and ok!=:ok" << "select * from t where d=$1 and ok!=$2"
                                << QStringList{"data", "ok"};
         QTest::newRow("casts are not parameters")
-            << "select kol_vo::numeric, s_code::t_id from t where a=:A" << "select kol_vo::numeric, s_code::t_id from t where a=?"
+            << "select kol_vo::numeric, s_code::t_id from t where a=:A" << "select kol_vo::numeric, s_code::t_id from t where a=$1"
             << QStringList{"a"};
         QTest::newRow("quoted text is left alone")
-            << "select ':x', \"a:b\" from t where c = :c_1" << "select ':x', \"a:b\" from t where c = ?" << QStringList{"c_1"};
-        QTest::newRow("doubled quote inside text") << "select 'it''s :y' where z=:z" << "select 'it''s :y' where z=?"
+            << "select ':x', \"a:b\" from t where c = :c_1" << "select ':x', \"a:b\" from t where c = $1" << QStringList{"c_1"};
+        QTest::newRow("doubled quote inside text") << "select 'it''s :y' where z=:z" << "select 'it''s :y' where z=$1"
                                                    << QStringList{"z"};
-        QTest::newRow("repeated name") << "select :d_date1 < :D_DATE1" << "select ? < ?" << QStringList{"d_date1", "d_date1"};
-        QTest::newRow("time literal") << "select to_date(:d, 'HH24:MI:SS')" << "select to_date(?, 'HH24:MI:SS')"
+        QTest::newRow("repeated name: one parameter") << "select :d_date1 < :D_DATE1 and :x > 0" << "select $1 < $1 and $2 > 0"
+                                                      << QStringList{"d_date1", "d_date1", "x"};
+        QTest::newRow("time literal") << "select to_date(:d, 'HH24:MI:SS')" << "select to_date($1, 'HH24:MI:SS')"
                                       << QStringList{"d"};
     }
     void namedParameters()
     {
         QFETCH(QString, sql);
-        QFETCH(QString, positional);
+        QFETCH(QString, numbered);
         QFETCH(QStringList, names);
         const ParsedSql parsed = parseNamedParams(sql);
-        QCOMPARE(parsed.positional(), positional);
+        QStringList order;
+        QCOMPARE(parsed.numbered(&order), numbered);
         QCOMPARE(parsed.names, names);
     }
 
@@ -77,6 +79,31 @@ private slots:
         ds.open();
         QCOMPARE(ds.intValue(QStringLiteral("CNT")), 1);
         QVERIFY_THROWS_EXCEPTION(std::logic_error, ds.setParam(QStringLiteral("nope"), 1));
+    }
+
+    // A parameter never given a value keeps the statement from running, rather
+    // than going to the server as NULL; one set to NULL runs.
+    void unsetParameterRefusesToRun()
+    {
+        Dataset ds(&DataModule6->ADO_DB, QStringLiteral("q"));
+        ds.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where vid = :a or vid = :b"));
+        ds.setParam(QStringLiteral("a"), QStringLiteral("Резка"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ds.open());
+        QVERIFY(!ds.active());
+        ds.setParam(QStringLiteral("b"), QVariant());
+        ds.open();
+        QCOMPARE(ds.intValue(QStringLiteral("cnt")), 1);
+    }
+
+    // Values reach the server as parameters of their own type, and come back as such.
+    void valuesKeepTheirTypes()
+    {
+        const QList<QVariantList> got = rows(QStringLiteral("select :i + 1 as i, :l * 2 as l, :d + 1 as d, :f / 4 as f, "
+                                                           ":t || '!' as t, :n::numeric(6,2) as n, :b as b, :nothing::int as z"),
+                                             {{"i", 41}, {"l", qlonglong(1) << 40}, {"d", QDate(2031, 12, 31)}, {"f", 0.5},
+                                              {"t", QStringLiteral("Ёж")}, {"n", 1.005}, {"b", true}, {"nothing", QVariant()}});
+        QCOMPARE(got, (QList<QVariantList>{{42, qlonglong(1) << 41, QDate(2032, 1, 1), 0.125, QStringLiteral("Ёж!"), 1.01,
+                                             true, QVariant(QMetaType::fromType<int>())}}));
     }
 
     void typedTextIsBoundAsItIs()

@@ -363,11 +363,11 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::newRow("products") << "" << "В номенклатурной группе есть изделия.";
-        QTest::newRow("works rows") << "delete from accounts_dep.person_temp; delete from accounts_dep.smena s using "
-                                       "cmn_gds_and_srv.gds_and_srv g where g.id = s.i_id and g.id_class_item = :g; "
-                                       "delete from accounts_dep.oper o using cmn_gds_and_srv.gds_and_srv g where "
-                                       "g.id = o.i_id and g.id_class_item = :g; delete from cmn_gds_and_srv.gds_and_srv "
-                                       "where id_class_item = :g"
+        QTest::newRow("works rows") << "with rows as (delete from accounts_dep.smena s using cmn_gds_and_srv.gds_and_srv g "
+                                       "where g.id = s.i_id and g.id_class_item = :g), opers as (delete from "
+                                       "accounts_dep.oper o using cmn_gds_and_srv.gds_and_srv g where g.id = o.i_id and "
+                                       "g.id_class_item = :g) delete from cmn_gds_and_srv.gds_and_srv where "
+                                       "id_class_item = :g"
                                     << "В номенклатурной группе есть операции.";
     }
     void groupDeleteRefusals()
@@ -530,9 +530,9 @@ private slots:
         const int product = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) "
                                                 "select 'К удалению', 1, min(id) from cmn_classifier.item returning id"));
         if (withOperations)
-            exec(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from accounts_dep.vid_oper "
-                                "where vid in ('Сварка', 'Сборка'); insert into accounts_dep.norm (o_id, norma, price) "
-                                "select id, 1, 5 from accounts_dep.oper where i_id = :p"),
+            exec(QStringLiteral("with added as (insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
+                                "accounts_dep.vid_oper where vid in ('Сварка', 'Сборка') returning id) insert into "
+                                "accounts_dep.norm (o_id, norma, price) select id, 1, 5 from added"),
                  {{"p", product}});
         if (withOutput)
             exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
@@ -692,9 +692,9 @@ private slots:
             const int used = idOf(QStringLiteral("select o_id from accounts_dep.smena where o_id > 7779 limit 1"));
             QVERIFY(oper->locate(QStringLiteral("id"), used));
             click(Form4->Button3); // output rows refer to it
-            exec(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select vid, 1 - naimen, i_id from "
-                                "accounts_dep.oper where id = :id; insert into accounts_dep.norm (o_id, price) select "
-                                "max(id), 3 from accounts_dep.oper"),
+            exec(QStringLiteral("with added as (insert into accounts_dep.oper (vid, naimen, i_id) select vid, 1 - naimen, "
+                                "i_id from accounts_dep.oper where id = :id returning id) insert into accounts_dep.norm "
+                                "(o_id, price) select id, 3 from added"),
                  {{"id", used}});
             oper->reopen();
             const int fresh = idOf(QStringLiteral("select max(id) from accounts_dep.oper"));

@@ -320,7 +320,7 @@ private slots:
         Form1->DateT->setDate(kMonday);
         // Every re-read after the command fails; the command itself runs in its transaction.
         auto failReading = [](const QString &marker) {
-            setStatementHook([marker](QSqlQuery &, QString &text) {
+            setStatementHook([marker](QString &text) {
                 if (DataModule6->ADO_DB.transactionDepth == 0 && text.contains(marker))
                     text = QStringLiteral("do $$ begin raise exception 'refused by the test'; end $$");
             });
