@@ -40,11 +40,9 @@ int main(int argc, char **argv)
     for (int s = 1; s <= 4; ++s)
         DataModule6->ShiftList(s)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     // Rows an earlier run saved (their colours are the run's own).
-    DataModule6->SQL_exec->setSql(QStringLiteral("delete from accounts_dep.smena where color >= 100000"));
-    DataModule6->SQL_exec->execute();
+    DataModule6->Run(QStringLiteral("delete from accounts_dep.smena where color >= 100000"));
 
-    const QDate day = DataModule6->ControlValue(QStringLiteral("select max(data) as d from accounts_dep.smena"),
-                                                QStringLiteral("d")).toDate();
+    const QDate day = DataModule6->Value(QStringLiteral("select max(data) as d from accounts_dep.smena")).toDate();
     main->DateT->setDate(day);
     QElapsedTimer clock;
     clock.start();
@@ -58,8 +56,7 @@ int main(int argc, char **argv)
     Dataset *workers = new Dataset(&DataModule6->ADO_DB, QStringLiteral("workers"));
     workers->setSql(QStringLiteral("select id, fio from accounts_dep.person order by id limit 100"));
     workers->open();
-    const qint64 rows = DataModule6->ControlValue(QStringLiteral("select count(*) as n from accounts_dep.smena"),
-                                                  QStringLiteral("n")).toLongLong();
+    const qint64 rows = DataModule6->Value(QStringLiteral("select count(*) as n from accounts_dep.smena")).toLongLong();
 
     std::vector<double> saves;
     for (int i = 0; i < 200; ++i) {
@@ -90,8 +87,7 @@ int main(int argc, char **argv)
     const int samples = 5;
     QString plan;
     for (int i = 0; i < samples; ++i) {
-        DataModule6->SQL_exec->setSql(QStringLiteral("analyze cmn_contractor.person; analyze accounts_dep.smena"));
-        DataModule6->SQL_exec->execute();
+        DataModule6->Run(QStringLiteral("analyze cmn_contractor.person; analyze accounts_dep.smena"));
         Dataset explain(&DataModule6->ADO_DB, QStringLiteral("explain"));
         explain.setSql(QStringLiteral("explain ") + TDataModule6::smenaSql(1));
         explain.setParams({{QStringLiteral("data"), day}, {QStringLiteral("ok"), QStringLiteral("ta")}});

@@ -69,7 +69,7 @@ void loopRebuild(const QString &clear, const QString &daySums, const QStringList
             Binds key{{"m", kMonth}, {"y", kYear}};
             for (const QString &f : keyFields)
                 key << qMakePair(f, dt.value(f));
-            const int cnt = DataModule6->ControlValue(exists, QStringLiteral("cnt"), key).toInt();
+            const int cnt = DataModule6->Value(exists, key).toInt();
             key << qMakePair(QStringLiteral("tim"), dt.value(QStringLiteral("tim")));
             run((cnt ? update : insert).arg(i), key);
         }

@@ -39,12 +39,6 @@ Dataset *query(TDataModule6 *dm, const char *name, const QString &sql = QString(
     return ds;
 }
 
-Command *command(TDataModule6 *dm, const char *name, const QString &sql = QString())
-{
-    auto *cmd = new Command(&dm->ADO_DB, QString::fromLatin1(name));
-    cmd->setSql(sql);
-    return cmd;
-}
 
 // The sum of the 31 day cells, over four lines broken after d10, d20 and d30.
 QStringList daySumLines()
@@ -97,18 +91,6 @@ TDataModule6::TDataModule6(QObject *parent) : QObject(parent)
     H_Tabel_1 = query(this, "H_Tabel_1", hTabelSql(1));
     H_Tabel_2 = query(this, "H_Tabel_2", hTabelSql(2));
     H_Tabel_3 = query(this, "H_Tabel_3", hTabelSql(3));
-    Control = query(this, "Control");
-
-    DelSmena = command(this, "DelSmena");
-    H_Tabel_ins = command(this, "H_Tabel_ins");
-    SQL_exec = command(this, "SQL_exec");
-    Oper_ins = command(this, "Oper_ins",
-                       QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) \n"
-                                      "values (:oper_vid, :naimen, :i_id, :cena_new)\n"));
-    Oper_ed = command(this, "Oper_ed",
-                      QStringLiteral("update accounts_dep.oper set vid=:oper_vid, naimen=:naimen,  i_id=:i_id, "
-                                     "cena_new=:cena_new where id=:id"));
-    Oper_del = command(this, "Oper_del", QStringLiteral("delete from accounts_dep.oper where id=:id"));
 }
 
 QString TDataModule6::smenaSql(int shift)
@@ -151,26 +133,24 @@ QString TDataModule6::hTabelSql(int shift)
     }.join(QLatin1Char('\n'));
 }
 
-void TDataModule6::OpenControl(const QString &sql, const Binds &binds)
+QVariant TDataModule6::Value(const QString &sql, const Binds &binds)
 {
-    Control->close();
-    Control->clearSql();
-    Control->addSql(sql);
-    Control->setParams(binds);
-    Control->open();
+    return Command::value(&ADO_DB, sql, binds);
 }
 
-QVariant TDataModule6::ControlValue(const QString &sql, const QString &field, const Binds &binds)
+StatementResult TDataModule6::Rows(const QString &sql, const Binds &binds)
 {
-    OpenControl(sql, binds);
-    const QVariant v = Control->value(field);
-    Control->close();
-    return v;
+    return Command::rows(&ADO_DB, sql, binds);
+}
+
+int TDataModule6::Run(const QString &sql, const Binds &binds)
+{
+    return Command::run(&ADO_DB, sql, binds);
 }
 
 bool TDataModule6::IsDuplicate(const QString &sql, const QString &message, const Binds &binds)
 {
-    if (ControlValue(sql, QStringLiteral("cnt"), binds).toInt() > 0) {
+    if (Value(sql, binds).toInt() > 0) {
         Messages::error(message);
         return true;
     }
@@ -180,12 +160,15 @@ bool TDataModule6::IsDuplicate(const QString &sql, const QString &message, const
 bool TDataModule6::IsDuplicateName(const QString &sql, const QString &field, const QString &text,
                                    const QString &message, const Binds &binds)
 {
-    OpenControl(sql, binds);
+    const StatementResult names = Rows(sql, binds);
+    int column = -1;
+    for (int c = 0; c < names.fields.size(); ++c)
+        if (names.fields[c].name.compare(field, Qt::CaseInsensitive) == 0)
+            column = c;
     const QString wanted = text.trimmed();
     bool found = false;
-    for (Control->first(); !Control->eof() && !found; Control->next())
-        found = Control->text(field).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
-    Control->close();
+    for (const auto &row : names.rows)
+        found = found || row.value(column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
     if (found)
         Messages::error(message);
     return found;
@@ -205,43 +188,6 @@ QString TDataModule6::DbDecimal(const QString &text)
     return out;
 }
 
-namespace {
-Binds outputRowBinds(const OutputRow &row)
-{
-    return {{QStringLiteral("w_id"), row.workerId}, {QStringLiteral("i_id"), row.productId},
-            {QStringLiteral("o_id"), row.operId},   {QStringLiteral("cena"), row.price},
-            {QStringLiteral("kol_vo"), row.quantity}, {QStringLiteral("brak"), row.defects},
-            {QStringLiteral("data"), row.day},      {QStringLiteral("smena"), row.shift},
-            {QStringLiteral("color"), row.colour},  {QStringLiteral("time"), row.hours},
-            {QStringLiteral("vvod"), row.entered}};
-}
-} // namespace
-
-int TDataModule6::InsertOutputRow(const OutputRow &row)
-{
-    Binds binds = outputRowBinds(row);
-    binds << qMakePair(QStringLiteral("ok"), QVariant(row.ok));
-    return ControlValue(QStringLiteral(
-                            "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
-                            "vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w_id, "
-                            ":i_id, :o_id, :cena, :kol_vo, :brak, :data, :smena, :color, :time, :vvod, :ok, 0, 0, 0, 0, 0, "
-                            "0) returning id as cur_id"),
-                        QStringLiteral("cur_id"), binds)
-        .toInt();
-}
-
-void TDataModule6::UpdateOutputRow(int id, const OutputRow &row)
-{
-    Binds binds = outputRowBinds(row);
-    binds << qMakePair(QStringLiteral("id"), QVariant(id));
-    SQL_exec->setSql(QStringLiteral(
-        "update accounts_dep.SMENA set w_id=:w_id, i_id=:i_id, o_id=:o_id, cena=:cena, kol_vo=:kol_vo, brak=:brak, "
-        "data=:data, smena=:smena, color=:color, time=:time, vvod=:vvod, prize=0, id_doc=0, id_doc_item=0, "
-        "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"));
-    SQL_exec->setParams(binds);
-    SQL_exec->execute();
-}
-
 Dataset *TDataModule6::ShiftList(int shift) const
 {
     switch (shift) {
@@ -255,10 +201,10 @@ Dataset *TDataModule6::ShiftList(int shift) const
 void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
 {
     LockShiftDay(workerId, shift, day);
-    const QVariant hours = ControlValue(
+    const QVariant hours = Value(
         QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=:w_id and smena=:smena and "
                        "data=:data group by w_id, smena, data"),
-        QStringLiteral("tim"), {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}, {QStringLiteral("data"), day}});
+        {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}, {QStringLiteral("data"), day}});
     SetDayCell(day, hours, {QStringLiteral("w_id"), QStringLiteral("smena")},
                {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}});
 }
@@ -274,15 +220,14 @@ void TDataModule6::SetDayCell(const QDate &day, const QVariant &hours, const QSt
     binds << qMakePair(QStringLiteral("month"), QVariant(day.month())) << qMakePair(QStringLiteral("year"), QVariant(day.year()))
           << qMakePair(QStringLiteral("tim"), hours.isNull() ? QVariant() : QVariant(hours.toInt()));
     const QString column = QStringLiteral("d%1").arg(day.day());
-    H_Tabel_ins->setSql(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where %2 and month=:month and year=:year")
-                            .arg(column, where.join(QStringLiteral(" and "))));
-    H_Tabel_ins->setParams(binds);
-    if (H_Tabel_ins->execute() > 0 || hours.isNull())
+    const int updated = Run(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where %2 and month=:month and year=:year")
+                                .arg(column, where.join(QStringLiteral(" and "))),
+                            binds);
+    if (updated > 0 || hours.isNull())
         return;
-    H_Tabel_ins->setSql(QStringLiteral("insert into accounts_dep.h_tabel(%1, month, year, %2) values(%3, :month, :year, :tim)")
-                            .arg(keyColumns.join(QStringLiteral(", ")), column, values.join(QStringLiteral(", "))));
-    H_Tabel_ins->setParams(binds);
-    H_Tabel_ins->execute();
+    Run(QStringLiteral("insert into accounts_dep.h_tabel(%1, month, year, %2) values(%3, :month, :year, :tim)")
+            .arg(keyColumns.join(QStringLiteral(", ")), column, values.join(QStringLiteral(", "))),
+        binds);
 }
 
 QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
@@ -302,13 +247,13 @@ void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int hours)
     TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7704, hashtext('%1:%2'))) l")
                  .arg(workerId)
                  .arg(day.toString(Qt::ISODate)));
-    OpenControl(QStringLiteral("select (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w and data=:d) + "
-                               "(select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=:w and d_date=:d) as "
-                               "total, (select fio from accounts_dep.person where id=:w) as fio"),
-                {{QStringLiteral("w"), workerId}, {QStringLiteral("d"), day}});
-    const int total = Control->intValue(QStringLiteral("total"));
-    const QString name = Control->text(QStringLiteral("fio")).trimmed();
-    Control->close();
+    const StatementResult day24 =
+        Rows(QStringLiteral("select (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w and data=:d) + "
+                            "(select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=:w and d_date=:d) as "
+                            "total, (select fio from accounts_dep.person where id=:w) as fio"),
+             {{QStringLiteral("w"), workerId}, {QStringLiteral("d"), day}});
+    const int total = day24.rows.value(0).value(0).toInt();
+    const QString name = day24.rows.value(0).value(1).toString().trimmed();
     if (total <= kHoursInDay)
         return;
     throw Refusal(QStringLiteral("У работника %1 за %2 уже записано %3 ч.; с этой записью было бы %4 ч., а в сутках "
@@ -331,7 +276,7 @@ void TDataModule6::TakeLock(const QString &lockSql)
     const bool inTransaction = ADO_DB.transactionDepth > 0;
     if (inTransaction && ADO_DB.heldLocks.contains(lockSql))
         return;
-    ControlValue(lockSql, QStringLiteral("locked"));
+    Value(lockSql);
     if (inTransaction)
         ADO_DB.heldLocks.insert(lockSql);
 }

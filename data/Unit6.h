@@ -8,22 +8,6 @@
 #include <QObject>
 #include <tuple>
 
-// One output row as the register writes it.
-struct OutputRow {
-    int workerId = 0;
-    int productId = 0;
-    int operId = 0;
-    double price = 0;
-    qlonglong quantity = 0;
-    int defects = 0;
-    QDate day;
-    int shift = 1;
-    int colour = 0;
-    int hours = 0;
-    QDate entered;
-    QString ok = QStringLiteral("no");
-};
-
 // The program's one connection and the datasets and commands that more than
 // one screen uses.
 class TDataModule6 : public QObject {
@@ -44,14 +28,6 @@ public:
     Dataset *H_Tabel_1;
     Dataset *H_Tabel_2;
     Dataset *H_Tabel_3;
-    Dataset *Control;
-
-    Command *DelSmena;
-    Command *H_Tabel_ins;
-    Command *SQL_exec;
-    Command *Oper_ins;
-    Command *Oper_ed;
-    Command *Oper_del;
 
     // Decimal separator for numbers in SQL text, read from accounts_dep.ver.
     QString DbDelim;
@@ -68,15 +44,11 @@ public:
     // Puts DbDelim in place of the first "," (or, without one, the first ".").
     QString DbDecimal(const QString &text);
 
-    // The scratch query with a new statement, opened.
-    void OpenControl(const QString &sql, const Binds &binds = {});
-    // One value through the scratch query: clear, add the statement, open, read, close.
-    QVariant ControlValue(const QString &sql, const QString &field, const Binds &binds = {});
-
-    // Writes a new output row (the enterprise's columns zero) and answers its id.
-    int InsertOutputRow(const OutputRow &row);
-    // Rewrites an output row's values; its acceptance mark stays.
-    void UpdateOutputRow(int id, const OutputRow &row);
+    // A statement run on the connection: its first value (null without rows),
+    // its whole answer, or the rows it touched. Each call owns its statement.
+    QVariant Value(const QString &sql, const Binds &binds = {});
+    StatementResult Rows(const QString &sql, const Binds &binds = {});
+    int Run(const QString &sql, const Binds &binds = {});
 
     // The shift list of shift 1..4.
     Dataset *ShiftList(int shift) const;

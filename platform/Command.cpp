@@ -17,8 +17,19 @@ int Command::execute()
 
 int Command::run(Connection *connection, const QString &sql, const Binds &params)
 {
-    Command cmd(connection, QString());
-    cmd.setSql(sql);
-    cmd.setParams(params);
-    return cmd.execute();
+    return rows(connection, sql, params).affected;
+}
+
+StatementResult Command::rows(Connection *connection, const QString &sql, const Binds &params)
+{
+    Params p;
+    p.setSql(sql);
+    p.set(params);
+    return runStatement(connection, p);
+}
+
+QVariant Command::value(Connection *connection, const QString &sql, const Binds &params)
+{
+    const StatementResult result = rows(connection, sql, params);
+    return result.rows.isEmpty() || result.rows[0].isEmpty() ? QVariant() : result.rows[0][0];
 }

@@ -20,6 +20,10 @@ public:
 
     // One statement with its parameters, for code that needs no named object.
     static int run(Connection *connection, const QString &sql, const Binds &params = {});
+    // One statement's whole answer, and its first value (null without rows),
+    // each statement owned by the code that runs it.
+    static StatementResult rows(Connection *connection, const QString &sql, const Binds &params = {});
+    static QVariant value(Connection *connection, const QString &sql, const Binds &params = {});
 
 private:
     Connection *connection_;

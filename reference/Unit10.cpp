@@ -105,30 +105,22 @@ void TForm10::Button1Click()
         return;
     Transaction tx(&DataModule6->ADO_DB);
     if (adding) {
-        Command *ins = DataModule6->Oper_ins;
-        ins->setSql(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (:oper_vid, :naimen, "
-                                   ":i_id, 0)"));
-        ins->setParam(QStringLiteral("oper_vid"), OpKindId);
-        ins->setParam(QStringLiteral("naimen"), kind);
-        ins->setParam(QStringLiteral("i_id"), OpProductId);
-        ins->execute();
+        DataModule6->Run(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (:oper_vid, "
+                                        ":naimen, :i_id, 0)"),
+                         {{QStringLiteral("oper_vid"), OpKindId}, {QStringLiteral("naimen"), kind},
+                          {QStringLiteral("i_id"), OpProductId}});
         // Its first norm, so the operation is listed and can be priced in the norms editor.
-        const int id = DataModule6->ControlValue(
-            QStringLiteral("select currval(pg_get_serial_sequence('accounts_dep.oper', 'id')) as id"),
-            QStringLiteral("id")).toInt();
-        Command norm_ins(&DataModule6->ADO_DB, QStringLiteral("norm_ins"));
-        norm_ins.setSql(QStringLiteral("insert into accounts_dep.norm(o_id, price) values (:o_id, :price)"));
-        norm_ins.setParam(QStringLiteral("o_id"), id);
-        norm_ins.setParam(QStringLiteral("price"), 0.0);
-        norm_ins.execute();
+        const int id =
+            DataModule6->Value(QStringLiteral("select currval(pg_get_serial_sequence('accounts_dep.oper', 'id')) as id")).toInt();
+        DataModule6->Run(QStringLiteral("insert into accounts_dep.norm(o_id, price) values (:o_id, :price)"),
+                         {{QStringLiteral("o_id"), id}, {QStringLiteral("price"), 0.0}});
     } else {
-        Command *ed = DataModule6->Oper_ed;
-        ed->setSql(QStringLiteral("update accounts_dep.oper set vid=:oper_vid, naimen=:naimen,  i_id=:i_id where id=:id"));
-        ed->setParam(QStringLiteral("oper_vid"), OpKindId);
-        ed->setParam(QStringLiteral("naimen"), kind);
-        ed->setParam(QStringLiteral("i_id"), OpProductId);
-        ed->setParam(QStringLiteral("id"), current);
-        ed->execute();
+        // A change leaves the exported price (cena_new) as it is.
+        DataModule6->Run(QStringLiteral("update accounts_dep.oper set vid=:oper_vid, naimen=:naimen,  i_id=:i_id where id=:id"),
+                         {{QStringLiteral("oper_vid"), OpKindId},
+                          {QStringLiteral("naimen"), kind},
+                          {QStringLiteral("i_id"), OpProductId},
+                          {QStringLiteral("id"), current}});
     }
     tx.commit();
     ModalClose(2);

@@ -121,8 +121,6 @@ void TForm26::Button1Click()
         item->reopen(item->recNo());
         return;
     }
-    DataModule6->DelSmena->setSql(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=:id"));
-    DataModule6->DelSmena->setParam(QStringLiteral("id"), id);
-    DataModule6->DelSmena->execute();
+    DataModule6->Run(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=:id"), {{QStringLiteral("id"), id}});
     afterCommit([this] { item->reopen(item->recNo()); });
 }

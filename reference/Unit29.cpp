@@ -41,16 +41,12 @@ void TForm29::Button1Click()
 {
     if (!inputsFit({{Edit1, QStringLiteral("Наименование")}}))
         return;
-    Command *cmd = DataModule6->SQL_exec;
-    if (Tag == 1) {
-        cmd->setSql(QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, :flag)"));
-    } else {
-        cmd->setSql(QStringLiteral("UPDATE cmn_classifier.item SET s_caption=:name, b_excluded=:flag where id=:id"));
-        cmd->setParam(QStringLiteral("id"), Form26->item->intValue(QStringLiteral("id")));
-    }
-    cmd->setParam(QStringLiteral("name"), Edit1->text().trimmed());
-    cmd->setParam(QStringLiteral("flag"), CheckBox1->isChecked() ? 1 : 0);
-    cmd->execute();
+    Binds binds{{QStringLiteral("name"), Edit1->text().trimmed()}, {QStringLiteral("flag"), CheckBox1->isChecked() ? 1 : 0}};
+    if (Tag != 1)
+        binds << qMakePair(QStringLiteral("id"), QVariant(Form26->item->intValue(QStringLiteral("id"))));
+    DataModule6->Run(Tag == 1 ? QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, :flag)")
+                              : QStringLiteral("UPDATE cmn_classifier.item SET s_caption=:name, b_excluded=:flag where id=:id"),
+                     binds);
     ModalClose(2);
     afterCommit([] { Form26->item->reopen(Form26->item->recNo()); });
 }

@@ -113,12 +113,7 @@ void TForm3::Button3Click()
         return;
     }
     {
-        Command *cmd = DataModule6->DelSmena;
-        auto run = [cmd, id](const QString &sql) {
-            cmd->setSql(sql);
-            cmd->setParam(QStringLiteral("id"), id);
-            cmd->execute();
-        };
+        auto run = [id](const QString &sql) { DataModule6->Run(sql, {{QStringLiteral("id"), id}}); };
         Transaction tx(&DataModule6->ADO_DB);
         if (dropOperations)
             run(QStringLiteral("delete from accounts_dep.oper o where o.i_id =:id"));

@@ -113,8 +113,8 @@ void TForm4::Button3Click()
         return;
     if (!Messages::question(QStringLiteral("Удалить операцию?")))
         return;
-    DataModule6->Oper_del->setParam(QStringLiteral("id"), oper->intValue(QStringLiteral("id")));
-    DataModule6->Oper_del->execute();
+    DataModule6->Run(QStringLiteral("delete from accounts_dep.oper where id=:id"),
+                     {{QStringLiteral("id"), oper->intValue(QStringLiteral("id"))}});
     oper->reopen();
 }
 

@@ -105,19 +105,13 @@ void TForm7::Button1Click()
                                      QStringLiteral("marka"), mark, QStringLiteral("Такая марка изделия уже заведена!"),
                                      binds))
         return;
-    Command *cmd = DataModule6->SQL_exec;
-    if (adding) {
-        cmd->setSql(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, "
-                                   "id_class_item)VALUES(:mark, '', 6, :massa::numeric, :grp)"));
-    } else {
-        cmd->setSql(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', "
-                                   "id_msm_bs=6, massa=:massa::numeric, id_class_item=:grp where id=:id"));
-        cmd->setParam(QStringLiteral("id"), current);
-    }
-    cmd->setParam(QStringLiteral("mark"), mark);
-    cmd->setParam(QStringLiteral("massa"), massa);
-    cmd->setParam(QStringLiteral("grp"), group.toInt());
-    cmd->execute();
+    binds << qMakePair(QStringLiteral("mark"), QVariant(mark)) << qMakePair(QStringLiteral("massa"), QVariant(massa))
+          << qMakePair(QStringLiteral("grp"), QVariant(group.toInt()));
+    DataModule6->Run(adding ? QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, "
+                                             "massa, id_class_item)VALUES(:mark, '', 6, :massa::numeric, :grp)")
+                            : QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', "
+                                             "id_msm_bs=6, massa=:massa::numeric, id_class_item=:grp where id=:id"),
+                     binds);
     ModalClose(2);
     afterCommit([] { DataModule6->Izdel->reopen(DataModule6->Izdel->recNo()); });
 }

@@ -1,12 +1,11 @@
 #include "ShiftRegister.h"
 
 #include "Handler.h"
-#include "Command.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "WaitCursor.h"
 #include "Messages.h"
-#include "Transaction.h"
+#include "OutputRows.h"
 #include "Unit11.h"
 #include "Unit6.h"
 
@@ -133,8 +132,6 @@ void TShiftRegister::showEvent(QShowEvent *event)
 
 void TShiftRegister::BindDataSources()
 {
-    updtOK = new Command(&DataModule6->ADO_DB, QStringLiteral("updtOK"));
-    updtOK->setSql(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
     DBGrid2->setDataset(DataSource(CurShift));
 }
 
@@ -199,9 +196,7 @@ void TShiftRegister::DBGrid2DblClick()
     if (CurQuery->isEmpty())
         return;
     const QString mark = IsAccepted(CurQuery->text(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
-    updtOK->setParam(QStringLiteral("id"), CurQuery->intValue(QStringLiteral("id")));
-    updtOK->setParam(QStringLiteral("ok"), mark);
-    updtOK->execute();
+    MarkOutputRow(CurQuery->intValue(QStringLiteral("id")), mark);
     afterCommit([this] { CurQuery->reopen(CurQuery->recNo()); });
 }
 
@@ -211,23 +206,11 @@ void TShiftRegister::Button3Click()
     if (list->isEmpty())
         return;
     const int id = list->intValue(QStringLiteral("id"));
-    const int worker = list->intValue(QStringLiteral("w_id"));
-    // The row's own day and shift: the picker may show a date typed but not yet loaded.
-    const QDate day = list->value(QStringLiteral("data")).toDate();
-    const int shift = list->intValue(QStringLiteral("smena"));
     if (!Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
         list->reopen(list->recNo());
         return;
     }
-    {
-        Transaction tx(&DataModule6->ADO_DB);
-        DataModule6->LockShiftDay(worker, shift, day);
-        DataModule6->DelSmena->setSql(QStringLiteral("delete from accounts_dep.smena where id=:id"));
-        DataModule6->DelSmena->setParam(QStringLiteral("id"), id);
-        DataModule6->DelSmena->execute();
-        DataModule6->SetShiftDayHours(worker, shift, day);
-        tx.commit();
-    }
+    DeleteOutputRow(id);
     afterCommit([list] { list->reopen(list->recNo()); });
 }
 

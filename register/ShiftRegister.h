@@ -4,7 +4,6 @@
 
 #include <QDate>
 
-class Command;
 class DataGrid;
 class Dataset;
 class DatePicker;
@@ -38,9 +37,8 @@ public:
     QPushButton *Button3;
     QPushButton *Button8;
     QPushButton *Button5;
-    Command *updtOK = nullptr;
 
-    // Binds the grid and the acceptance command once the data module exists.
+    // Binds the grid once the data module exists.
     void BindDataSources();
     // The shift list of DataModule6 that the grid shows for a shift.
     Dataset *DataSource(int shift) const;

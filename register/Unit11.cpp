@@ -1,16 +1,15 @@
 #include "Unit11.h"
 
 #include "Handler.h"
-#include "Command.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "Dataset.h"
 #include "Format.h"
 #include "Input.h"
 #include "Messages.h"
+#include "OutputRows.h"
 #include "RadioGroup.h"
 #include "ShiftRegister.h"
-#include "Transaction.h"
 #include "Unit132.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -30,8 +29,6 @@
 TForm11 *Form11 = nullptr;
 
 namespace {
-const int kAssistOperation = 7779;
-
 QLineEdit *readOnly(QWidget *parent, const char *name)
 {
     auto *e = make<QLineEdit>(parent, name);
@@ -124,8 +121,6 @@ TForm11::TForm11(QWidget *parent) : TForm(parent, QStringLiteral("Form11"))
     fixSize();
 
     Connection *db = &DataModule6->ADO_DB;
-    SmenaIU = new Command(db, QStringLiteral("SmenaIU"));
-    ins_person = new Command(db, QStringLiteral("ins_person"));
     person = new Dataset(db, QStringLiteral("person"), this);
     person->setSql(QStringLiteral("select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from "
                                   "accounts_dep.person p, accounts_dep.person_temp pt where p.id=pt.id_person and "
@@ -207,9 +202,7 @@ void TForm11::FormActivate()
 void TForm11::FormClose()
 {
     // An unfinished split list never outlives the editor.
-    SmenaIU->setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:id"));
-    SmenaIU->setParam(QStringLiteral("id"), NewRowId);
-    SmenaIU->execute();
+    ClearSplit(NewRowId);
     person->close();
     DataModule6->Oper->close();
     DataModule6->Oper->setFiltered(false);
@@ -338,11 +331,6 @@ void TForm11::Button1Click()
     const int shift = ShiftRegister->CurShift;
     Dataset *list = ShiftRegister->DataSource(shift);
     ShiftRegister->CurQuery = list;
-    const QDate day = DTimeP->date();
-    const bool adding = Tag != 2;
-    const int rowId = adding ? 0 : list->intValue(QStringLiteral("id"));
-    const int oldWorker = adding ? WorkerId : list->intValue(QStringLiteral("w_id"));
-    const QDate oldDay = adding ? day : list->value(QStringLiteral("data")).toDate();
     OutputRow row;
     row.workerId = WorkerId;
     row.productId = ProductId;
@@ -350,46 +338,13 @@ void TForm11::Button1Click()
     row.price = RoundTo(Price, 4);
     row.quantity = quantity.toLongLong();
     row.defects = defects.toInt();
-    row.day = day;
+    row.day = DTimeP->date();
     row.shift = shift;
     row.colour = ColorCode;
     row.hours = hours.toInt();
     row.entered = QDate::currentDate();
     row.ok = OkMark;
-
-    bool duplicate = false;
-    {
-        Transaction tx(&DataModule6->ADO_DB);
-        DataModule6->LockShiftDays({{WorkerId, shift, day}, {oldWorker, shift, oldDay}});
-        TDataModule6::Binds key{{QStringLiteral("w_id"), WorkerId}, {QStringLiteral("o_id"), OperId},
-                                {QStringLiteral("i_id"), ProductId}, {QStringLiteral("data"), day},
-                                {QStringLiteral("smena"), shift},    {QStringLiteral("color"), ColorCode}};
-        if (!adding)
-            key << qMakePair(QStringLiteral("id"), QVariant(rowId));
-        duplicate = DataModule6->ControlValue(
-                        QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and "
-                                       "i_id=:i_id and data=:data and smena=:smena") +
-                            (adding ? QString() : QStringLiteral(" and id<>:id")) + QStringLiteral(" and color=:color"),
-                        QStringLiteral("cnt"), key)
-                        .toInt() > 0;
-        if (!duplicate) {
-            if (adding) {
-                NewRowId = DataModule6->InsertOutputRow(row);
-            } else {
-                DataModule6->UpdateOutputRow(rowId, row);
-                NewRowId = rowId;
-            }
-            DataModule6->CheckWorkerDay(WorkerId, day, row.hours);
-            DataModule6->SetShiftDayHours(WorkerId, shift, day);
-            if (oldWorker != WorkerId || oldDay != day)
-                DataModule6->SetShiftDayHours(oldWorker, shift, oldDay);
-            tx.commit();
-        }
-    }
-    if (duplicate) {
-        Messages::error(QStringLiteral("Позиция с такими параметрами уже заведена!"));
-        return;
-    }
+    NewRowId = SaveOutputRow(Tag != 2 ? 0 : list->intValue(QStringLiteral("id")), row);
     // Saved: the row is locked against a second "Запись", whatever fails next.
     setRowFieldsEnabled(false);
     DBGrid1->setEnabled(true);
@@ -432,14 +387,8 @@ void TForm11::Button5Click()
     parseNumber(DataModule6->DbDecimal(Edit6->text().trimmed()), &rowHours);
     AssistRate = AssistRateOf(factor, Price, quantity - defects, rowHours);
     person->close();
-    ins_person->setSql(QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time) "
-                                      "values(:id_smena, :id_person, :f_count, :f_time)"));
-    ins_person->setParam(QStringLiteral("id_smena"), NewRowId);
-    ins_person->setParam(QStringLiteral("id_person"), AssistId);
-    ins_person->setParam(QStringLiteral("f_count"), AssistRate);
-    ins_person->setParam(QStringLiteral("f_time"), AssistHours);
     try {
-        ins_person->execute();
+        AddSplitWorker(NewRowId, AssistId, AssistRate, AssistHours);
     } catch (const std::exception &) {
         Messages::error(QStringLiteral("Невозможно сохранить данные в БД!"));
     }
@@ -452,44 +401,23 @@ void TForm11::Button7Click()
         return;
     if (!Messages::question(QStringLiteral("Удалить позицию из списка?")))
         return;
-    SmenaIU->setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
-    SmenaIU->setParam(QStringLiteral("id"), person->intValue(QStringLiteral("pt_id")));
-    SmenaIU->execute();
+    RemoveSplitWorker(person->intValue(QStringLiteral("pt_id")));
     person->reopen(person->recNo());
 }
 
 void TForm11::Button6Click()
 {
-    const int shift = ShiftRegister->CurShift;
-    const QDate day = DTimeP->date();
-    {
-        Transaction tx(&DataModule6->ADO_DB);
-        QList<TDataModule6::DayKey> keys;
-        for (person->first(); !person->eof(); person->next())
-            keys << std::make_tuple(person->intValue(QStringLiteral("id")), shift, day);
-        DataModule6->LockShiftDays(keys);
-        for (person->first(); !person->eof(); person->next()) {
-            const int assistant = person->intValue(QStringLiteral("id"));
-            OutputRow row;
-            row.workerId = assistant;
-            row.productId = ProductId;
-            row.operId = kAssistOperation;
-            row.price = person->number(QStringLiteral("f_count"));
-            row.quantity = 1;
-            row.day = day;
-            row.shift = shift;
-            row.colour = ColorCode;
-            row.hours = qRound(person->number(QStringLiteral("f_time")));
-            row.entered = QDate::currentDate();
-            DataModule6->InsertOutputRow(row);
-            SmenaIU->setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
-            SmenaIU->setParam(QStringLiteral("id"), person->intValue(QStringLiteral("pt_id")));
-            SmenaIU->execute();
-            DataModule6->CheckWorkerDay(assistant, day, row.hours);
-            DataModule6->SetShiftDayHours(assistant, shift, day);
-        }
-        tx.commit();
-    }
+    QList<SplitWorker> workers;
+    for (person->first(); !person->eof(); person->next())
+        workers << SplitWorker{person->intValue(QStringLiteral("pt_id")), person->intValue(QStringLiteral("id")),
+                               person->number(QStringLiteral("f_count")), person->number(QStringLiteral("f_time"))};
+    OutputRow main;
+    main.productId = ProductId;
+    main.day = DTimeP->date();
+    main.shift = ShiftRegister->CurShift;
+    main.colour = ColorCode;
+    main.entered = QDate::currentDate();
+    SaveBrigadeSplit(main, workers);
     setRowFieldsEnabled(true);
     person->close();
     DBGrid1->setEnabled(false);

@@ -4,7 +4,6 @@
 
 #include <QDate>
 
-class Command;
 class DataGrid;
 class Dataset;
 class DatePicker;
@@ -55,9 +54,7 @@ public:
     QPushButton *Button7;
     QPushButton *Button6;
 
-    Command *SmenaIU;
     Dataset *person;
-    Command *ins_person;
 
     void Button3Click();
     void Button4Click();

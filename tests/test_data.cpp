@@ -109,30 +109,6 @@ private slots:
         }
     }
 
-    void operationCommandsWriteTheirRow()
-    {
-        const int product = scalar(QStringLiteral("select min(id) from cmn_gds_and_srv.gds_and_srv where id > 7778")).toInt();
-        const int kind = scalar(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Гравировка') returning id")).toInt();
-        Command *ins = DataModule6->Oper_ins;
-        ins->setParam(QStringLiteral("oper_vid"), kind);
-        ins->setParam(QStringLiteral("naimen"), 1);
-        ins->setParam(QStringLiteral("i_id"), product);
-        ins->setParam(QStringLiteral("cena_new"), QStringLiteral("0"));
-        QCOMPARE(ins->execute(), 1);
-        const int id = scalar(QStringLiteral("select max(id) from accounts_dep.oper")).toInt();
-        Command *ed = DataModule6->Oper_ed;
-        ed->setParam(QStringLiteral("oper_vid"), kind);
-        ed->setParam(QStringLiteral("naimen"), 0);
-        ed->setParam(QStringLiteral("i_id"), product);
-        ed->setParam(QStringLiteral("cena_new"), QStringLiteral("12.5"));
-        ed->setParam(QStringLiteral("id"), id);
-        QCOMPARE(ed->execute(), 1);
-        QCOMPARE(rows(QStringLiteral("select naimen, cena_new from accounts_dep.oper where id = :id"), {{"id", id}}),
-                 (QList<QVariantList>{{0, 12.5}}));
-        DataModule6->Oper_del->setParam(QStringLiteral("id"), id);
-        QCOMPARE(DataModule6->Oper_del->execute(), 1);
-    }
-
     void isDuplicateCounts_data()
     {
         QTest::addColumn<QString>("mark");
@@ -155,7 +131,6 @@ private slots:
             QCOMPARE(messages->entries[0].caption, QStringLiteral("Ошибка"));
             QCOMPARE(messages->entries[0].icon, MessageIcon::Error);
         }
-        QVERIFY(!DataModule6->Control->active());
     }
 
     void typedNamesCompareWithoutCase_data()

@@ -126,17 +126,14 @@ Totals totals(int month, int year)
                                          "s.data<:d2 and s.data>=:d1 and s.cena>0 and s.kol_vo>0)");
     const QString works = QStringLiteral("(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d2 and "
                                          "f.d_date>=:d1 and f.cnt>0 and f.price>0%1)");
-    DataModule6->OpenControl(
+    const StatementResult r = DataModule6->Rows(
         QStringLiteral("select %1::numeric(100,2) as price, %2::numeric(100,2) as price7, %3::numeric(100,2) as price8, "
                        "(coalesce(%1, 0) + coalesce(%4, 0))::numeric(20,2) as all_price")
             .arg(piece, works.arg(QStringLiteral(" and f.id_o=7777")), works.arg(QStringLiteral(" and f.id_o=7778")),
                  works.arg(QString())),
         bounds);
-    Dataset *c = DataModule6->Control;
-    Totals t{c->value(QStringLiteral("price")), c->value(QStringLiteral("price7")), c->value(QStringLiteral("price8")),
-             c->value(QStringLiteral("all_price"))};
-    c->close();
-    return t;
+    const QVector<QVariant> &t = r.rows[0];
+    return Totals{t[0], t[1], t[2], t[3]};
 }
 
 void fillWorkbook(ExcelLink &excel, Dataset *rows, int mode, const QString &title, const Progress &progress)

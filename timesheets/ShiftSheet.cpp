@@ -124,17 +124,12 @@ void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QSt
         progress(0, period.days());
     Transaction tx(&DataModule6->ADO_DB);
     DataModule6->LockMonth(month, year, true);
-    Command *del = DataModule6->DelSmena;
-    del->setSql(QStringLiteral("delete from accounts_dep.h_tabel where ") + rowsOfMonth);
-    del->setParams({{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
-    del->execute();
-    Command *ins = DataModule6->H_Tabel_ins;
-    ins->setSql(insertSql);
-    ins->setParams({{QStringLiteral("m"), month},
-                    {QStringLiteral("y"), year},
-                    {QStringLiteral("d1"), period.first},
-                    {QStringLiteral("d2"), period.next}});
-    ins->execute();
+    DataModule6->Run(QStringLiteral("delete from accounts_dep.h_tabel where ") + rowsOfMonth,
+                     {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
+    DataModule6->Run(insertSql, {{QStringLiteral("m"), month},
+                                 {QStringLiteral("y"), year},
+                                 {QStringLiteral("d1"), period.first},
+                                 {QStringLiteral("d2"), period.next}});
     tx.commit();
     if (progress)
         progress(period.days(), period.days());

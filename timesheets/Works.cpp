@@ -32,17 +32,13 @@ struct Stored {
 };
 std::optional<Stored> storedRow(int id)
 {
-    DataModule6->OpenControl(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where "
-                                            "id=:id"),
-                             {{QStringLiteral("id"), id}});
-    Dataset *row = DataModule6->Control;
-    std::optional<Stored> stored;
-    if (!row->isEmpty())
-        stored = Stored{{row->intValue(QStringLiteral("id_p")), row->intValue(QStringLiteral("id_o")),
-                         row->intValue(QStringLiteral("i_night")), row->intValue(QStringLiteral("id_nom"))},
-                        row->value(QStringLiteral("d_date")).toDate()};
-    row->close();
-    return stored;
+    const StatementResult r = DataModule6->Rows(
+        QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where id=:id"),
+        {{QStringLiteral("id"), id}});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    const auto &row = r.rows[0];
+    return Stored{{row[0].toInt(), row[1].toInt(), row[2].toInt(), row[3].toInt()}, row[4].toDate()};
 }
 } // namespace
 
@@ -50,10 +46,10 @@ void SetWorksDayHours(const WorksKey &key, const QDate &day)
 {
     Binds binds = keyBinds(key);
     binds << qMakePair(QStringLiteral("day"), QVariant(day));
-    const QVariant hours = DataModule6->ControlValue(
+    const QVariant hours = DataModule6->Value(
         QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:kind and "
                        "i_night=:night and id_nom=:nom and f.d_date=:day group by f.id_p, f.d_date"),
-        QStringLiteral("tim"), binds);
+        binds);
     DataModule6->SetDayCell(day, hours,
                             {QStringLiteral("w_id"), QStringLiteral("i_type"), QStringLiteral("i_night"), QStringLiteral("id_nom")},
                             {{QStringLiteral("w_id"), key.workerId},
@@ -78,20 +74,18 @@ int SaveWorksRow(int id, const WorksRow &row)
     binds << qMakePair(QStringLiteral("cnt"), QVariant(row.hours)) << qMakePair(QStringLiteral("price"), QVariant(row.price))
           << qMakePair(QStringLiteral("holiday"), QVariant(row.holiday ? 1 : 0));
     if (before) {
-        Command *cmd = DataModule6->SQL_exec;
-        cmd->setSql(QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:w, cnt=:cnt, "
-                                   "price=:price, i_holiday=:holiday, i_night=:night where id=:id"));
         binds << qMakePair(QStringLiteral("id"), QVariant(id));
-        cmd->setParams(binds);
-        cmd->execute();
+        DataModule6->Run(QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:w, cnt=:cnt, "
+                                        "price=:price, i_holiday=:holiday, i_night=:night where id=:id"),
+                         binds);
     } else {
         binds << qMakePair(QStringLiteral("day"), QVariant(day)) << qMakePair(QStringLiteral("month"), QVariant(day.month()))
               << qMakePair(QStringLiteral("year"), QVariant(day.year())) << qMakePair(QStringLiteral("shift"), QVariant(row.shift));
-        id = DataModule6->ControlValue(
-                 QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
-                                "price, i_holiday, i_night)VALUES(:nom, :kind, :w, :day, :month, :year, :shift, :cnt, "
-                                ":price, :holiday, :night) returning id"),
-                 QStringLiteral("id"), binds)
+        id = DataModule6
+                 ->Value(QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, "
+                                        "cnt, price, i_holiday, i_night)VALUES(:nom, :kind, :w, :day, :month, :year, :shift, "
+                                        ":cnt, :price, :holiday, :night) returning id"),
+                         binds)
                  .toInt();
     }
     DataModule6->CheckWorkerDay(row.key.workerId, day, row.hours);
@@ -109,9 +103,7 @@ void DeleteWorksRow(int id)
     if (!stored)
         return; // another copy deleted it already
     lockKeys({stored->key}, stored->day);
-    DataModule6->SQL_exec->setSql(QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
-    DataModule6->SQL_exec->setParams({{QStringLiteral("id"), id}});
-    DataModule6->SQL_exec->execute();
+    DataModule6->Run(QStringLiteral("delete from accounts_dep.fatigue where id=:id"), {{QStringLiteral("id"), id}});
     SetWorksDayHours(stored->key, stored->day);
     tx.commit();
 }
@@ -138,11 +130,10 @@ void ComputeAveragePrices(int month, int year)
     // out until the prices are written: no row keeps another worker's price.
     Transaction tx(&DataModule6->ADO_DB);
     DataModule6->LockMonth(month, year, true);
-    Command *cmd = DataModule6->SQL_exec;
     // Each worker's month is summed once per night and weekend mark that the
     // month's rows carry, with the very terms of the per-row formula, and the
     // rows take their price by a join instead of a lookup per row.
-    cmd->setSql(QStringLiteral(
+    DataModule6->Run(QStringLiteral(
         "with rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
         "and id_o = 7778),\n"
         "marks as (select distinct i_night, i_holiday from rows),\n"
@@ -152,11 +143,10 @@ void ComputeAveragePrices(int month, int year)
         "UPDATE accounts_dep.fatigue f SET price=coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
         "coalesce(e.money/e.hours,0)::numeric(10,2) end,0)\n"
         "from rows r left join earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday\n"
-        "where f.id = r.id"));
-    cmd->setParams({{QStringLiteral("d1"), period.first},
-                    {QStringLiteral("d2"), period.next},
-                    {QStringLiteral("m"), month},
-                    {QStringLiteral("y"), year}});
-    cmd->execute();
+        "where f.id = r.id"),
+                     {{QStringLiteral("d1"), period.first},
+                      {QStringLiteral("d2"), period.next},
+                      {QStringLiteral("m"), month},
+                      {QStringLiteral("y"), year}});
     tx.commit();
 }

@@ -1,0 +1,162 @@
+#include "OutputRows.h"
+
+#include "DbError.h"
+#include "Handler.h"
+#include "Transaction.h"
+#include "Unit6.h"
+
+#include <optional>
+
+namespace {
+Binds rowBinds(const OutputRow &row)
+{
+    return {{QStringLiteral("w_id"), row.workerId}, {QStringLiteral("i_id"), row.productId},
+            {QStringLiteral("o_id"), row.operId},   {QStringLiteral("cena"), row.price},
+            {QStringLiteral("kol_vo"), row.quantity}, {QStringLiteral("brak"), row.defects},
+            {QStringLiteral("data"), row.day},      {QStringLiteral("smena"), row.shift},
+            {QStringLiteral("color"), row.colour},  {QStringLiteral("time"), row.hours},
+            {QStringLiteral("vvod"), row.entered}};
+}
+
+// A new output row, the enterprise's columns zero; its id.
+int insertRow(const OutputRow &row)
+{
+    Binds binds = rowBinds(row);
+    binds << qMakePair(QStringLiteral("ok"), QVariant(row.ok));
+    return DataModule6
+        ->Value(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                               "vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w_id, "
+                               ":i_id, :o_id, :cena, :kol_vo, :brak, :data, :smena, :color, :time, :vvod, :ok, 0, 0, 0, 0, "
+                               "0, 0) returning id as cur_id"),
+                binds)
+        .toInt();
+}
+
+// Rewrites a row's values; its acceptance mark stays.
+void updateRow(int id, const OutputRow &row)
+{
+    Binds binds = rowBinds(row);
+    binds << qMakePair(QStringLiteral("id"), QVariant(id));
+    DataModule6->Run(QStringLiteral(
+                         "update accounts_dep.SMENA set w_id=:w_id, i_id=:i_id, o_id=:o_id, cena=:cena, kol_vo=:kol_vo, "
+                         "brak=:brak, data=:data, smena=:smena, color=:color, time=:time, vvod=:vvod, prize=0, id_doc=0, "
+                         "id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"),
+                     binds);
+}
+
+// Where a stored row stands: its worker, shift and day; nothing once deleted.
+std::optional<TDataModule6::DayKey> storedDay(int id)
+{
+    const StatementResult r =
+        DataModule6->Rows(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return TDataModule6::DayKey{r.rows[0][0].toInt(), r.rows[0][1].toInt(), r.rows[0][2].toDate()};
+}
+
+bool isDuplicate(int id, const OutputRow &row)
+{
+    Binds key{{QStringLiteral("w_id"), row.workerId}, {QStringLiteral("o_id"), row.operId},
+              {QStringLiteral("i_id"), row.productId}, {QStringLiteral("data"), row.day},
+              {QStringLiteral("smena"), row.shift},    {QStringLiteral("color"), row.colour}};
+    if (id != 0)
+        key << qMakePair(QStringLiteral("id"), QVariant(id));
+    return DataModule6
+               ->Value(QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and "
+                                      "i_id=:i_id and data=:data and smena=:smena") +
+                           (id != 0 ? QStringLiteral(" and id<>:id") : QString()) + QStringLiteral(" and color=:color"),
+                       key)
+               .toInt() > 0;
+}
+} // namespace
+
+int SaveOutputRow(int id, const OutputRow &row)
+{
+    Transaction tx(&DataModule6->ADO_DB);
+    std::optional<TDataModule6::DayKey> before;
+    if (id != 0) {
+        before = storedDay(id);
+        if (!before)
+            throw DbError(QStringLiteral("output row %1 no longer exists").arg(id), QStringLiteral("P0002"));
+    }
+    const TDataModule6::DayKey after{row.workerId, row.shift, row.day};
+    DataModule6->LockShiftDays(before ? QList<TDataModule6::DayKey>{after, *before} : QList<TDataModule6::DayKey>{after});
+    if (isDuplicate(id, row))
+        throw Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!"));
+    if (id == 0)
+        id = insertRow(row);
+    else
+        updateRow(id, row);
+    DataModule6->CheckWorkerDay(row.workerId, row.day, row.hours);
+    DataModule6->SetShiftDayHours(row.workerId, row.shift, row.day);
+    if (before && *before != after)
+        DataModule6->SetShiftDayHours(std::get<0>(*before), std::get<1>(*before), std::get<2>(*before));
+    tx.commit();
+    return id;
+}
+
+void DeleteOutputRow(int id)
+{
+    Transaction tx(&DataModule6->ADO_DB);
+    const std::optional<TDataModule6::DayKey> stored = storedDay(id);
+    if (!stored)
+        return; // another copy deleted it already
+    const auto &[worker, shift, day] = *stored;
+    DataModule6->LockShiftDay(worker, shift, day);
+    DataModule6->Run(QStringLiteral("delete from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
+    DataModule6->SetShiftDayHours(worker, shift, day);
+    tx.commit();
+}
+
+void MarkOutputRow(int id, const QString &mark)
+{
+    DataModule6->Run(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"),
+                     {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+}
+
+void AddSplitWorker(int rowId, int workerId, double payPerHour, double hours)
+{
+    DataModule6->Run(QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time) "
+                                    "values(:id_smena, :id_person, :f_count, :f_time)"),
+                     {{QStringLiteral("id_smena"), rowId},
+                      {QStringLiteral("id_person"), workerId},
+                      {QStringLiteral("f_count"), payPerHour},
+                      {QStringLiteral("f_time"), hours}});
+}
+
+void RemoveSplitWorker(int listId)
+{
+    DataModule6->Run(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"), {{QStringLiteral("id"), listId}});
+}
+
+void ClearSplit(int rowId)
+{
+    DataModule6->Run(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:id"), {{QStringLiteral("id"), rowId}});
+}
+
+void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &workers)
+{
+    Transaction tx(&DataModule6->ADO_DB);
+    QList<TDataModule6::DayKey> days;
+    for (const SplitWorker &w : workers)
+        days << TDataModule6::DayKey{w.workerId, mainRow.shift, mainRow.day};
+    DataModule6->LockShiftDays(days);
+    for (const SplitWorker &w : workers) {
+        OutputRow row;
+        row.workerId = w.workerId;
+        row.productId = mainRow.productId;
+        row.operId = kAssistOperation;
+        row.price = w.pay;
+        row.quantity = 1;
+        row.day = mainRow.day;
+        row.shift = mainRow.shift;
+        row.colour = mainRow.colour;
+        row.hours = qRound(w.hours);
+        row.entered = mainRow.entered;
+        insertRow(row);
+        RemoveSplitWorker(w.listId);
+        DataModule6->CheckWorkerDay(w.workerId, row.day, row.hours);
+        DataModule6->SetShiftDayHours(w.workerId, row.shift, row.day);
+    }
+    tx.commit();
+}
