@@ -1,8 +1,8 @@
 #include "BandReport.h"
 
-#include "Dataset.h"
-#include "DatasetModel.h"
 #include "Format.h"
+#include "GroupWalk.h"
+#include "RowSource.h"
 #include "WholeFile.h"
 
 #include <QAction>
@@ -19,15 +19,15 @@
 #include <QToolBar>
 #include <QHash>
 #include <QMultiHash>
+#include <QSet>
 #include <algorithm>
 #include <map>
 
 QVariant ReportContext::value(const QString &field) const
 {
-    const Dataset *ds = model_ ? model_->dataset() : nullptr;
-    if (!ds || row_ < 0)
+    if (!source_ || !row_)
         return QVariant();
-    return ds->valueAt(row_, ds->fieldIndex(field));
+    return row_->values.value(source_->fieldIndex(field));
 }
 
 int ReportContext::integer(const QString &field) const
@@ -147,6 +147,7 @@ struct Placed {
     const ReportCell *cell;
     QString text;
     QFont font;
+    Qt::Alignment alignment;
     bool number = false;
     double value = 0; // a number as printed
     QRectF rect;      // mm from the band's top left corner
@@ -194,9 +195,9 @@ void fitCells(QList<Placed> &cells, double contentWidth)
         const double needed = textWidthMm(c.font, c.text) + kPad;
         if (right - left >= needed) {
             double at = c.rect.left();
-            if (c.cell->alignment & Qt::AlignHCenter)
+            if (c.alignment & Qt::AlignHCenter)
                 at = c.rect.center().x() - needed / 2;
-            else if (c.cell->alignment & Qt::AlignRight)
+            else if (c.alignment & Qt::AlignRight)
                 at = c.rect.right() - needed;
             at = qBound(left, at, right - needed);
             c.rect.setLeft(at);
@@ -204,9 +205,9 @@ void fitCells(QList<Placed> &cells, double contentWidth)
             continue;
         }
         // A shortened text keeps the edge it is aligned to; a number takes all the room.
-        if (c.number || !(c.cell->alignment & Qt::AlignLeft))
+        if (c.number || !(c.alignment & Qt::AlignLeft))
             c.rect.setLeft(left);
-        if (c.number || !(c.cell->alignment & Qt::AlignRight))
+        if (c.number || !(c.alignment & Qt::AlignRight))
             c.rect.setRight(right);
         if (c.number) {
             while (c.font.pointSizeF() > kSmallestPoints && textWidthMm(c.font, c.text) + kPad > c.rect.width())
@@ -219,45 +220,46 @@ void fitCells(QList<Placed> &cells, double contentWidth)
 
 class Layout {
 public:
-    Layout(const BandReport &report, const DatasetModel *model)
-        : report_(report), model_(model), size_(report.pageSizeMm()),
-          bottom_(size_.height() - report.margin - report.pageFooter.height), started_(report.groups.size(), false)
+    Layout(const BandReport &report, RowSource &rows, const std::function<void(ReportPage &&)> &emitPage)
+        : report_(report), rows_(rows), emit_(emitPage), size_(report.pageSizeMm()),
+          bottom_(size_.height() - report.margin - report.pageFooter.height), started_(report.groups.size(), false),
+          walk_(int(report.groups.size()))
     {
         forEachCell([this](const ReportCell &cell) {
             for (const QString &id : cell.rollUp)
                 rollUps_.insert(id, &cell);
+            const int field = cell.field.isEmpty() ? -1 : rows_.fieldIndex(cell.field);
+            if (field >= 0 && cell.mask.isEmpty())
+                shownFields_.insert(field);
+            if (field >= 0 && cell.modelStyle)
+                styledFields_.insert(field);
         });
     }
 
-    QList<ReportPage> run()
+    void run()
     {
-        const Dataset *ds = model_ ? model_->dataset() : nullptr;
-        const int rows = ds && ds->active() ? ds->recordCount() : 0;
-        if (rows == 0) {
+        if (!rows_.next()) {
             if (report_.printWhenEmpty) {
                 newPage();
                 for (int g = 0; g < report_.groups.size(); ++g)
                     if (!report_.groups[g].key)
-                        openGroup(g, -1);
+                        openGroup(g, ReportRow());
+                finishPage();
             }
-            finishPage();
-            return pages_;
+            return;
         }
         newPage();
-        QList<QVariant> keys;
-        for (int row = 0; row < rows; ++row) {
-            int changed = row == 0 ? 0 : -1;
-            if (row > 0) {
-                for (int g = 0; g < report_.groups.size() && changed < 0; ++g)
-                    if (report_.groups[g].key && report_.groups[g].key(context(row)) != keys[g])
-                        changed = g;
-                if (changed >= 0)
-                    for (int g = report_.groups.size() - 1; g >= changed; --g)
-                        closeGroup(g, row - 1);
-            }
-            keys.clear();
-            for (int g = 0; g < report_.groups.size(); ++g)
-                keys << (report_.groups[g].key ? report_.groups[g].key(context(row)) : QVariant());
+        ReportRow previous;
+        do {
+            const ReportRow row = snapshot();
+            QList<QVariant> keys;
+            for (const ReportGroup &g : report_.groups)
+                keys << (g.key ? g.key(context(row)) : QVariant());
+            const bool first = !walk_.started();
+            const int changed = walk_.step(keys);
+            if (changed >= 0 && !first)
+                for (int g = report_.groups.size() - 1; g >= changed; --g)
+                    closeGroup(g, previous);
             if (changed >= 0) {
                 keepHeadersWithRow(changed);
                 for (int g = changed; g < report_.groups.size(); ++g)
@@ -265,22 +267,46 @@ public:
             }
             accumulate(row);
             printBand(report_.detail, row);
-        }
+            previous = row;
+        } while (rows_.next());
         for (int g = report_.groups.size() - 1; g >= 0; --g)
-            closeGroup(g, rows - 1);
+            closeGroup(g, previous);
         finishPage();
-        return pages_;
     }
 
 private:
-    ReportContext context(int row, const ReportCell *cell = nullptr) const
+    // The current row as the cells need it.
+    ReportRow snapshot() const
+    {
+        const int n = int(rows_.fields().size());
+        ReportRow row;
+        row.values.resize(n);
+        for (int f = 0; f < n; ++f)
+            row.values[f] = rows_.data(f, ValueRole);
+        if (!shownFields_.isEmpty()) {
+            row.shown.resize(n);
+            for (int f : shownFields_)
+                row.shown[f] = rows_.data(f, Qt::DisplayRole);
+        }
+        if (!styledFields_.isEmpty()) {
+            row.fonts.resize(n);
+            row.alignments.resize(n);
+            for (int f : styledFields_) {
+                row.fonts[f] = rows_.data(f, Qt::FontRole);
+                row.alignments[f] = rows_.data(f, Qt::TextAlignmentRole);
+            }
+        }
+        return row;
+    }
+
+    ReportContext context(const ReportRow &row, const ReportCell *cell = nullptr) const
     {
         QList<double> sums;
         if (cell) {
             const auto it = sums_.find(cell);
             sums = it != sums_.end() ? it->second : QList<double>(qMax<qsizetype>(cell->sums.size(), 1), 0.0);
         }
-        return ReportContext(model_, row, sums, int(pages_.size()));
+        return ReportContext(&rows_, &row, sums, pageNumber_);
     }
 
     void forEachCell(const std::function<void(const ReportCell &)> &fn) const
@@ -299,7 +325,7 @@ private:
         band(report_.pageFooter);
     }
 
-    void accumulate(int row)
+    void accumulate(const ReportRow &row)
     {
         const ReportContext ctx = context(row);
         forEachCell([&](const ReportCell &cell) {
@@ -327,14 +353,14 @@ private:
         }
     }
 
-    void openGroup(int g, int row)
+    void openGroup(int g, const ReportRow &row)
     {
         for (const ReportBand &band : report_.groups[g].headers)
             printBand(band, row);
         started_[g] = true;
     }
 
-    void closeGroup(int g, int row)
+    void closeGroup(int g, const ReportRow &row)
     {
         for (const ReportBand &band : report_.groups[g].footers)
             printBand(band, row);
@@ -345,39 +371,41 @@ private:
     // "(продолжение)", those of the groups whose rows or totals go on here.
     void newPage()
     {
-        pages_.append(ReportPage());
+        page_ = ReportPage();
+        ++pageNumber_;
         y_ = report_.margin;
         for (int g = 0; g < report_.groups.size(); ++g) {
             const ReportGroup &group = report_.groups[g];
             const bool continued = group.key && started_[g];
             if ((group.repeatOnEveryPage && started_[g]) || continued)
                 for (const ReportBand &band : group.headers)
-                    place(band, lastRow_, continued);
+                    place(band, last_, continued);
         }
         contentTop_ = y_;
     }
 
     void finishPage()
     {
-        if (pages_.isEmpty())
-            return;
         y_ = bottom_;
-        place(report_.pageFooter, lastRow_);
+        place(report_.pageFooter, last_);
+        emit_(std::move(page_));
     }
 
-    void printBand(const ReportBand &band, int row)
+    void printBand(const ReportBand &band, const ReportRow &row)
     {
         if (y_ + band.height > bottom_ + 1e-6 && y_ > contentTop_ + 1e-6) {
             finishPage();
             newPage();
         }
-        lastRow_ = row;
+        last_ = row;
         place(band, row);
     }
 
-    Placed prepareCell(const ReportCell &cell, const ReportBand &band, int row, bool continued, double contentWidth) const
+    Placed prepareCell(const ReportCell &cell, const ReportBand &band, const ReportRow &row, bool continued,
+                       double contentWidth) const
     {
         const ReportContext ctx = context(row, &cell);
+        const int field = cell.field.isEmpty() ? -1 : rows_.fieldIndex(cell.field);
         QVariant value;
         if (cell.expression)
             value = cell.expression(ctx);
@@ -385,30 +413,41 @@ private:
             value = ctx.value(cell.field);
         else
             value = cell.label;
-        Placed p{&cell, BandReport::format(value, cell.mask), cell.font.resolve(report_.baseFont)};
+        QFont font = cell.font;
+        Qt::Alignment alignment = cell.alignment;
+        if (cell.modelStyle && field >= 0) {
+            if (row.fonts.value(field).isValid())
+                font = row.fonts.value(field).value<QFont>();
+            if (row.alignments.value(field).isValid())
+                alignment = Qt::Alignment(row.alignments.value(field).toInt());
+        }
+        // A field without a mask prints as the model shows it.
+        const QVariant shown = field >= 0 && cell.mask.isEmpty() ? row.shown.value(field) : QVariant();
+        Placed p{&cell, shown.isValid() ? shown.toString() : BandReport::format(value, cell.mask),
+                 font.resolve(report_.baseFont)};
+        p.alignment = alignment;
         p.number = IsNumeric(value.metaType());
         if (p.number)
             p.value = cell.mask.isEmpty() ? value.toDouble() : RoundTo(value.toDouble(), decimalsOf(cell.mask));
         if (continued && !cell.field.isEmpty() && !p.text.isEmpty())
             p.text += QStringLiteral(" (продолжение)");
         const bool label = !cell.expression && cell.field.isEmpty();
-        const double width = cell.width > 0       ? cell.width
-                             : label             ? textWidthMm(p.font, p.text) + kPad
-                                                 : contentWidth - cell.left;
+        const double width = cell.width > 0 ? cell.width
+                             : label        ? textWidthMm(p.font, p.text) + kPad
+                                            : contentWidth - cell.left;
         const double height = cell.height > 0 ? cell.height : band.height - cell.top;
         p.rect = QRectF(cell.left, cell.top, width, height);
         return p;
     }
 
-    void place(const ReportBand &band, int row, bool continued = false)
+    void place(const ReportBand &band, const ReportRow &row, bool continued = false)
     {
-        ReportPage &page = pages_.last();
         const double x0 = report_.margin;
         const double contentWidth = size_.width() - 2 * report_.margin;
         const QRectF bandRect(x0, y_, contentWidth, band.height);
         if (band.background.isValid())
-            page.items.append({ReportItem::Fill, bandRect, QString(), QFont(), {}, band.background});
-        addFrames(page, bandRect, band.frames, Qt::black);
+            page_.items.append({ReportItem::Fill, bandRect, QString(), QFont(), {}, band.background});
+        addFrames(page_, bandRect, band.frames, Qt::black);
         QList<Placed> cells;
         for (const ReportCell &cell : band.cells) {
             cells << prepareCell(cell, band, row, continued, contentWidth);
@@ -424,10 +463,10 @@ private:
         for (const Placed &p : cells) {
             const QRectF rect = p.rect.translated(x0, y_);
             if (p.cell->background.isValid())
-                page.items.append({ReportItem::Fill, rect, QString(), QFont(), {}, p.cell->background});
-            addFrames(page, rect, p.cell->frames, p.cell->frameColor);
+                page_.items.append({ReportItem::Fill, rect, QString(), QFont(), {}, p.cell->background});
+            addFrames(page_, rect, p.cell->frames, p.cell->frameColor);
             if (!p.text.isEmpty())
-                page.items.append({ReportItem::Text, rect, p.text, p.font, p.cell->alignment, Qt::black});
+                page_.items.append({ReportItem::Text, rect, p.text, p.font, p.alignment, Qt::black});
         }
         y_ += band.height;
     }
@@ -456,16 +495,21 @@ private:
     }
 
     const BandReport &report_;
-    const DatasetModel *model_;
+    RowSource &rows_;
+    std::function<void(ReportPage &&)> emit_;
     QSizeF size_;
     double bottom_;
     QList<bool> started_;
-    QList<ReportPage> pages_;
+    GroupWalk walk_;
+    ReportPage page_;
+    int pageNumber_ = 0;
+    ReportRow last_;
     std::map<const ReportCell *, QList<double>> sums_;
     QMultiHash<QString, const ReportCell *> rollUps_;
+    QSet<int> shownFields_;
+    QSet<int> styledFields_;
     double y_ = 0;
     double contentTop_ = 0;
-    int lastRow_ = -1;
 };
 } // namespace
 
@@ -474,9 +518,22 @@ double BandReport::textWidth(const QFont &font, const QString &text)
     return textWidthMm(font, text);
 }
 
-QList<ReportPage> BandReport::prepare(const DatasetModel *model) const
+void BandReport::layOut(RowSource &rows, const std::function<void(ReportPage &&)> &page) const
 {
-    return Layout(*this, model).run();
+    Layout(*this, rows, page).run();
+}
+
+QList<ReportPage> BandReport::prepare(RowSource &rows) const
+{
+    QList<ReportPage> pages;
+    layOut(rows, [&pages](ReportPage &&page) { pages.append(std::move(page)); });
+    return pages;
+}
+
+QList<ReportPage> BandReport::prepare(const QAbstractItemModel *model) const
+{
+    ModelRows rows(model);
+    return prepare(rows);
 }
 
 void BandReport::paint(QPainter &painter, const ReportPage &page) const
@@ -526,20 +583,33 @@ void setUpPrinter(const BandReport &report, QPrinter &printer)
 }
 } // namespace
 
-bool BandReport::writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title,
-                          QString *error) const
+bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &title, QString *error, int *pages) const
 {
     WholeFile file(path);
     bool whole = file.open();
+    int written = 0;
     if (whole) {
         QPdfWriter writer(file.device());
         writer.setPageLayout(QPageLayout(QPageSize(pageSize), orientation, QMarginsF(0, 0, 0, 0)));
         writer.setResolution(300);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Табель"));
-        whole = paintAll(*this, pages, &writer);
+        QPainter painter;
+        whole = painter.begin(&writer);
+        // Each page goes to the file as soon as it is laid out.
+        layOut(rows, [&](ReportPage &&page) {
+            if (!whole)
+                return;
+            if (written > 0)
+                whole = writer.newPage();
+            paint(painter, page);
+            ++written;
+        });
+        whole = painter.end() && whole;
     }
     whole = whole && file.commit();
+    if (pages)
+        *pages = written;
     if (!whole && error)
         *error = file.error().isEmpty() ? WholeFile::failure(path, QStringLiteral("страницы не нарисованы"), false)
                                         : file.error();

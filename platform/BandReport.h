@@ -7,23 +7,37 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
-class DatasetModel;
+class QAbstractItemModel;
 class QPainter;
 class QWidget;
+class RowSource;
 
-// A banded report: pages laid out from a dataset's rows, band by band, with
-// cells placed in millimetres. The pages form a model of texts, rectangles and
-// lines that tests read and that paints the same on a preview, a printer or a
-// PDF file.
+// A banded report: pages laid out from rows in their order, band by band,
+// with cells placed in millimetres. The rows come from any model, read
+// through its roles, or from a source that streams them; pages are handed
+// over as each is complete. A page is a model of texts, rectangles and lines
+// that tests read and that paints the same on a preview, a printer or a PDF.
+
+// One row as the engine keeps it while it is printed: raw values by field
+// position, and, for the fields a cell prints as the model shows them, their
+// text, font and alignment.
+struct ReportRow {
+    QVector<QVariant> values;
+    QVector<QVariant> shown;      // Qt::DisplayRole
+    QVector<QVariant> fonts;      // Qt::FontRole
+    QVector<QVariant> alignments; // Qt::TextAlignmentRole
+};
 
 // What an expression cell sees: the record (in a footer, its group's last) and
 // the cell's own running sums.
 class ReportContext {
 public:
-    ReportContext(const DatasetModel *model = nullptr, int row = -1, QList<double> sums = {}, int page = 0)
-        : model_(model), row_(row), sums_(std::move(sums)), page_(page)
+    ReportContext(const RowSource *source = nullptr, const ReportRow *row = nullptr, QList<double> sums = {},
+                  int page = 0)
+        : source_(source), row_(row), sums_(std::move(sums)), page_(page)
     {
     }
 
@@ -36,8 +50,8 @@ public:
     int pageNumber() const { return page_; }
 
 private:
-    const DatasetModel *model_;
-    int row_;
+    const RowSource *source_;
+    const ReportRow *row_;
     QList<double> sums_;
     int page_;
 };
@@ -66,6 +80,8 @@ struct ReportCell {
     Qt::Edges frames;    // sides framed
     QColor frameColor = Qt::black;
     QColor background;
+    // A field cell that prints in the model's font and alignment for its field.
+    bool modelStyle = false;
 
     static ReportCell text(double left, double width, const QString &label, Qt::Alignment align = Qt::AlignLeft);
     static ReportCell ofField(double left, double width, const QString &field, Qt::Alignment align = Qt::AlignLeft);
@@ -125,16 +141,20 @@ public:
     ReportBand detail;
     ReportBand pageFooter;
 
-    // Lays out every page from the model's dataset rows, in their order.
-    QList<ReportPage> prepare(const DatasetModel *model) const;
+    // Lays out the pages from the rows in their order, handing each over to
+    // `page` as soon as it is complete, so no more than one page is kept.
+    void layOut(RowSource &rows, const std::function<void(ReportPage &&)> &page) const;
+    // Every page from the rows, or from a model's rows.
+    QList<ReportPage> prepare(RowSource &rows) const;
+    QList<ReportPage> prepare(const QAbstractItemModel *model) const;
 
     QSizeF pageSizeMm() const;
     // Paints one page; the painter's device decides the resolution.
     void paint(QPainter &painter, const ReportPage &page) const;
-    // Writes the pages as a PDF file, whole or not at all; false, with the
-    // reason in `error`, when it cannot be written.
-    bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString(),
-                  QString *error = nullptr) const;
+    // Writes the pages as a PDF file, whole or not at all, each page as it is
+    // laid out; false, with the reason in `error`, when it cannot be written.
+    bool writePdf(RowSource &rows, const QString &path, const QString &title = QString(), QString *error = nullptr,
+                  int *pages = nullptr) const;
     // The print preview, maximised, with the whole page or its width in view;
     // its print button saves a PDF, and "Печать на принтер" prints on a printer.
     void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth = false) const;

@@ -58,6 +58,7 @@ public:
     bool isEmpty() const { return visible_.isEmpty(); }
 
     int fieldCount() const { return fields_.size(); }
+    QString fieldName(int index) const { return fields_.value(index).name; }
     int fieldIndex(const QString &name) const;
     QMetaType fieldType(int index) const { return fields_.value(index).type; }
     // Value of the current row (or of the row being edited); null without one.

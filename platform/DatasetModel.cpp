@@ -59,19 +59,32 @@ void DatasetModel::setDataset(Dataset *dataset)
                 emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
         });
     }
+    columnsOfFields();
     endResetModel();
 }
 
 void DatasetModel::resetAll()
 {
     beginResetModel();
+    columnsOfFields();
     endResetModel();
+}
+
+void DatasetModel::columnsOfFields()
+{
+    if (!ownColumns_) {
+        columns_.clear();
+        for (int f = 0; dataset_ && f < dataset_->fieldCount(); ++f)
+            columns_ << GridColumn{dataset_->fieldName(f), dataset_->fieldName(f)};
+    }
 }
 
 void DatasetModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     columns_ = columns;
+    ownColumns_ = !columns.isEmpty();
+    columnsOfFields();
     endResetModel();
 }
 
@@ -129,6 +142,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         const QVariant v = dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
         return displayText(v, role == Qt::DisplayRole ? col.mask : QString());
     }
+    case ValueRole:
+        return dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
     case Qt::FontRole:
@@ -162,6 +177,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     switch (role) {
     case Qt::DisplayRole:
         return columns_.at(section).title;
+    case FieldNameRole:
+        return columns_.at(section).field;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::FontRole: {

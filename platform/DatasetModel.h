@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Dataset.h"
+#include "RowSource.h"
 
 // One column of a dataset's model: which field, and how views show it.
 struct GridColumn {
@@ -31,8 +32,9 @@ struct CellStyle {
 };
 
 // The rows a dataset lets through, column by column: display text (masks
-// applied), alignment, font and colours. Grids, the print engine and the
-// spreadsheet export all read it, so a screen states its columns once.
+// applied), raw value (ValueRole), alignment, font and colours, and each
+// column's field on its header (FieldNameRole). Grids, the print engine and
+// the spreadsheet export all read it, so a screen states its columns once.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return dataset_; }
 
+    // The columns views show; without any, one per field of the dataset.
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return columns_; }
     void setColumnVisible(int column, bool visible);
@@ -72,11 +75,13 @@ signals:
 
 private:
     void resetAll();
+    void columnsOfFields();
 
     QPointer<Dataset> dataset_;
     QList<GridColumn> columns_;
     Styler styler_;
     QFont font_;
     bool editable_ = false;
+    bool ownColumns_ = false;
     QMetaObject::Connection resetConn_, rowConn_, currentConn_;
 };

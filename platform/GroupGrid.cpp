@@ -1,6 +1,7 @@
 #include "GroupGrid.h"
 
 #include "Format.h"
+#include "GroupWalk.h"
 
 #include <QHeaderView>
 
@@ -31,15 +32,13 @@ void GroupingModel::rebuild()
     const int n = source_ ? source_->rowCount() : 0;
     const int keyField = ds ? ds->fieldIndex(keyField_) : -1;
     const int nameField = ds ? ds->fieldIndex(nameField_) : -1;
-    QVariant current;
+    GroupWalk walk(1);
     for (int r = 0; r < n; ++r) {
-        const QVariant key = ds->valueAt(r, keyField);
-        if (r == 0 || key != current) {
+        if (walk.step({ds->valueAt(r, keyField)}) == 0) {
             if (r > 0)
                 rows_.append({RowKind::Footer, -1, int(groups_.size()) - 1});
             groups_.append({ds->valueAt(r, nameField).toString().trimmed(), {}});
             rows_.append({RowKind::Group, -1, int(groups_.size()) - 1});
-            current = key;
         }
         rows_.append({RowKind::Detail, r, int(groups_.size()) - 1});
         for (int c : sumColumns_) {

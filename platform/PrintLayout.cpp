@@ -25,9 +25,10 @@ void PrintLayout::Preview(QWidget *parent, bool fitWidth)
 
 bool PrintLayout::SavePdf(const QString &path, int *pages, QString *error)
 {
-    const QList<ReportPage> laidOut = Prepare();
     query_->close();
-    if (pages)
-        *pages = laidOut.size();
-    return QuickRep1.writePdf(laidOut, path, DocumentTitle(), error);
+    query_->open();
+    ModelRows rows(&model_);
+    const bool saved = QuickRep1.writePdf(rows, path, DocumentTitle(), error, pages);
+    query_->close();
+    return saved;
 }

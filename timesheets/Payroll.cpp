@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "ExcelLink.h"
 #include "Format.h"
+#include "GroupWalk.h"
 
 namespace {
 // The running totals of an export grouped by nomenclature group: a heading
@@ -50,15 +51,15 @@ void writeGrouped(GroupedWriter &w, Dataset *rows, const QString &groupField, co
                   const std::function<void()> &writeRow, const Progress &progress)
 {
     const int total = rows->recordCount();
-    rows->first();
-    w.heading(rows->isEmpty() ? QString() : rows->text(nameField));
-    QVariant current = rows->value(groupField);
+    if (rows->isEmpty())
+        w.heading(QString());
+    GroupWalk walk(1);
     int done = 0;
-    for (; !rows->eof(); rows->next()) {
-        if (rows->value(groupField) != current) {
-            w.closeGroup();
+    for (rows->first(); !rows->eof(); rows->next()) {
+        if (walk.step({rows->value(groupField)}) == 0) {
+            if (done > 0)
+                w.closeGroup();
             w.heading(rows->text(nameField));
-            current = rows->value(groupField);
         }
         writeRow();
         ++w.row;
