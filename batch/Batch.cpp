@@ -1,19 +1,18 @@
 #include "Batch.h"
 
+#include "Dataset.h"
 #include "DbError.h"
 #include "ExcelLink.h"
 #include "Format.h"
-#include "Messages.h"
-#include "Dataset.h"
 #include "Layouts.h"
-#include "Payroll.h"
-#include "PieceSheet.h"
+#include "Messages.h"
+#include "SheetExport.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
-#include "Works.h"
 #include "Startup.h"
 #include "Unit15.h"
-#include "Unit18.h"
 #include "Unit6.h"
+#include "Works.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -38,7 +37,8 @@ struct UsageError {
     QString text;
 };
 
-struct BatchCall {
+// The call as typed: the options with their values and the words.
+struct Call {
     QString database;
     QString server;
     QString output;
@@ -46,20 +46,17 @@ struct BatchCall {
     QString kind;
     QString from;
     QString to;
-    QDate fromDate;
-    QDate toDate;
-    int productKind = 0;
     QStringList words;
-    int month = 0;
-    int year = 0;
+
+    QString option(const QString &name) const { return name == QLatin1String("--mode") ? mode : kind; }
 };
 
-BatchCall parse(const QStringList &args)
+Call parse(const QStringList &args)
 {
-    BatchCall c;
+    Call c;
+    static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind", "--from", "--to"};
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind", "--from", "--to"};
         if (valued.contains(a)) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
@@ -74,7 +71,61 @@ BatchCall parse(const QStringList &args)
     return c;
 }
 
-void readMonth(BatchCall &c, const QString &text)
+// What a command works on, read from the call before any connection, and
+// where it reports.
+struct Job {
+    QTextStream &out;
+    QTextStream &err;
+    bool terminal = false;
+    int month = 0;
+    int year = 0;
+    QDate from;
+    QDate to;
+    int productKind = 0;
+    int variant = 0; // a sheet's mode or works kind
+    QString output;
+
+    QString monthTitle() const { return MonthTitle(month, year); }
+
+    // A progress line that rewrites itself, on a terminal only.
+    Progress progress(const QString &what) const
+    {
+        if (!terminal)
+            return {};
+        QTextStream &stream = err;
+        return [&stream, what](int done, int total) {
+            stream << '\r' << what << ": " << done << " из " << total << Qt::flush;
+            if (done >= total)
+                stream << Qt::endl;
+        };
+    }
+
+    // Fills a fresh workbook and writes it to the file, whole or not at all;
+    // false, with the reason on the error output, when it cannot be written.
+    bool saveWorkbook(const std::function<void(ExcelLink &, const Progress &)> &fill) const
+    {
+        ExcelLink excel;
+        excel.openInMemory();
+        fill(excel, progress(QStringLiteral("Строки")));
+        QString error;
+        if (!ExcelLink::save(excel.workbook(), output, &error)) {
+            err << error << Qt::endl;
+            return false;
+        }
+        return true;
+    }
+
+    bool savePdf(PrintLayout &layout, int *pages) const
+    {
+        QString error;
+        if (layout.SavePdf(output, pages, &error))
+            return true;
+        err << error << Qt::endl;
+        return false;
+    }
+};
+
+void readMonth(Job &job, const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto m = re.match(text);
@@ -87,148 +138,254 @@ void readMonth(BatchCall &c, const QString &text)
                              .arg(text)
                              .arg(EarliestDay().year())
                              .arg(LatestDay().year())};
-    c.year = first.year();
-    c.month = month;
+    job.year = first.year();
+    job.month = month;
 }
 
 // The report period: --from and --to as ГГГГ-ММ-ДД, the end excluded; and the product kind.
-void readPeriod(BatchCall &c)
+void readPeriod(Job &job, const Call &c)
 {
-    c.fromDate = QDate::fromString(c.from, Qt::ISODate);
-    c.toDate = QDate::fromString(c.to, Qt::ISODate);
-    if (!c.fromDate.isValid() || !c.toDate.isValid())
+    job.from = QDate::fromString(c.from, Qt::ISODate);
+    job.to = QDate::fromString(c.to, Qt::ISODate);
+    if (!job.from.isValid() || !job.to.isValid())
         throw UsageError{QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).")};
-    if (!InCalendar(c.fromDate) || !InCalendar(c.toDate))
+    if (!InCalendar(job.from) || !InCalendar(job.to))
         throw UsageError{QStringLiteral("Даты периода должны быть от %1 до %2.")
                              .arg(DateToStr(EarliestDay()), DateToStr(LatestDay()))};
-    if (c.toDate <= c.fromDate)
+    if (job.to <= job.from)
         throw UsageError{QStringLiteral("Конец периода (--to) должен быть позже начала (--from): конец не входит в период.")};
     static const QStringList kinds{"all", "finished", "blanks"};
     const QString kind = c.kind.isEmpty() ? QStringLiteral("all") : c.kind;
     if (!kinds.contains(kind))
         throw UsageError{QStringLiteral("Вид продукции: --kind all, finished или blanks.")};
-    c.productKind = kinds.indexOf(kind);
+    job.productKind = int(kinds.indexOf(kind));
 }
 
-void needOutput(const BatchCall &c, const QString &suffix)
+void readOutput(Job &job, const Call &c, const QString &suffix)
 {
     if (c.output.isEmpty())
         throw UsageError{QStringLiteral("Укажите файл: -o файл%1").arg(suffix)};
+    job.output = c.output;
 }
 
-// A progress line that rewrites itself, on a terminal only.
-Progress progressLine(QTextStream &err, bool terminal, const QString &what)
+// One command: the words that name it, its arguments and what it does (for
+// the usage text), how it reads the call, and what it runs.
+struct BatchCommand {
+    QStringList words;
+    QString arguments;
+    QString purpose;
+    std::function<void(const Call &, Job &)> read;
+    std::function<int(Job &)> run;
+};
+
+// A command over one month: the month is the last word.
+BatchCommand monthly(const QString &name, const QString &purpose, const std::function<QString(const Job &)> &done,
+                     const std::function<void(const Job &)> &work)
 {
-    if (!terminal)
-        return {};
-    return [&err, what](int done, int total) {
-        err << '\r' << what << ": " << done << " из " << total << Qt::flush;
-        if (done >= total)
-            err << Qt::endl;
-    };
-}
-// Fills a fresh workbook and writes it to the command's file, whole or not at
-// all; false, with the reason on the error output, when it cannot be written.
-bool saveWorkbook(const BatchCall &c, QTextStream &err, bool terminal,
-                  const std::function<void(ExcelLink &, const Progress &)> &fill)
-{
-    ExcelLink excel;
-    excel.openInMemory();
-    fill(excel, progressLine(err, terminal, QStringLiteral("Строки")));
-    QString error;
-    if (!ExcelLink::save(excel.workbook(), c.output, &error)) {
-        err << error << Qt::endl;
-        return false;
-    }
-    return true;
+    return {{name},
+            QStringLiteral("ГГГГ-ММ"),
+            purpose,
+            [](const Call &c, Job &job) { readMonth(job, c.words.last()); },
+            [done, work](Job &job) {
+                work(job);
+                job.out << done(job) << Qt::endl;
+                return 0;
+            }};
 }
 
-bool savePdf(const BatchCall &c, QTextStream &err, PrintLayout &layout, int *pages)
+const QString kPeriodArguments = QStringLiteral("--from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--kind all|finished|blanks]");
+
+BatchCommand reportCommand(const ReportDescription &report)
 {
-    QString error;
-    if (layout.SavePdf(c.output, pages, &error))
-        return true;
-    err << error << Qt::endl;
-    return false;
+    return {{QStringLiteral("report"), report.name},
+            kPeriodArguments + QStringLiteral(" -o файл.pdf"),
+            report.title.trimmed().section(QStringLiteral(" за период"), 0, 0) + QStringLiteral(" за период в PDF"),
+            [](const Call &c, Job &job) {
+                readPeriod(job, c);
+                readOutput(job, c, QStringLiteral(".pdf"));
+            },
+            [&report](Job &job) {
+                TReportLayout layout(nullptr, report.name, report);
+                layout.SetPeriod(job.from, job.to, job.productKind);
+                int pages = 0;
+                if (!job.savePdf(layout, &pages))
+                    return 1;
+                job.out << layout.QRLabel1.trimmed() << ": страниц " << pages << ", файл " << job.output << Qt::endl;
+                return 0;
+            }};
+}
+
+// The export of a month sheet, by its name; a sheet of several forms takes its option.
+BatchCommand sheetCommand(const MonthSheet &sheet)
+{
+    QString arguments = QStringLiteral("ГГГГ-ММ -o файл.xlsx");
+    QStringList forms, captions;
+    for (const MonthSheet &s : MonthSheets())
+        if (s.name == sheet.name) {
+            forms << QString::number(s.variant);
+            captions << s.caption.section(QStringLiteral(" ("), 0, 0) +
+                            (s.variant ? QStringLiteral(" (%1)").arg(s.variant) : QString());
+        }
+    if (!sheet.variantOption.isEmpty())
+        arguments = sheet.variantOption + QLatin1Char(' ') + forms.join(QLatin1Char('|')) + QLatin1Char(' ') + arguments;
+    const QString name = sheet.name;
+    return {{QStringLiteral("export"), name},
+            arguments,
+            captions.join(QStringLiteral(", ")) + QStringLiteral(" в Excel"),
+            [name](const Call &c, Job &job) {
+                readMonth(job, c.words.last());
+                readOutput(job, c, QStringLiteral(".xlsx"));
+                const MonthSheet *first = FindSheet(name);
+                if (!first) {
+                    QStringList forms;
+                    QString option, what;
+                    for (const MonthSheet &s : MonthSheets())
+                        if (s.name == name) {
+                            forms << QString::number(s.variant);
+                            option = s.variantOption;
+                            what = s.variantWhat;
+                        }
+                    const QString last = forms.takeLast();
+                    if (!FindSheet(name, c.option(option).toInt()) || c.option(option).toInt() == 0)
+                        throw UsageError{QStringLiteral("Укажите %1: %2 %3 или %4.")
+                                             .arg(what, option, forms.join(QStringLiteral(", ")), last)};
+                    job.variant = c.option(option).toInt();
+                }
+            },
+            [name](Job &job) {
+                const MonthSheet &sheet = *FindSheet(name, job.variant);
+                Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
+                rows.setSql(sheet.sql);
+                SetMonth(&rows, job.month, job.year);
+                rows.open();
+                if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
+                        DatasetRows lines(&rows);
+                        FillSheetWorkbook(excel, sheet, lines, rows.recordCount(), job.monthTitle(), progress);
+                    }))
+                    return 1;
+                job.out << "Выгружено за " << job.monthTitle() << ": строк " << rows.recordCount() << ", файл "
+                        << job.output << Qt::endl;
+                return 0;
+            }};
+}
+
+BatchCommand productsExportCommand()
+{
+    return {{QStringLiteral("export"), ProductsExport().name},
+            kPeriodArguments + QStringLiteral(" -o файл.xlsx"),
+            QStringLiteral("Отчет по продукции за период в Excel"),
+            [](const Call &c, Job &job) {
+                readPeriod(job, c);
+                readOutput(job, c, QStringLiteral(".xlsx"));
+            },
+            [](Job &job) {
+                const PeriodExport &sheet = ProductsExport();
+                Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
+                rows.setSql(sheet.sql);
+                SetPeriod(&rows, job.from, job.to);
+                ApplyProductKind(&rows, job.productKind);
+                rows.open();
+                if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
+                        WriteTitles(excel, sheet.columns, 1, false);
+                        DatasetRows lines(&rows);
+                        WriteRows(excel, sheet.columns, lines, 2, false, rows.recordCount(), progress);
+                    }))
+                    return 1;
+                job.out << "Выгружено строк " << rows.recordCount() << ", файл " << job.output << Qt::endl;
+                return 0;
+            }};
+}
+
+const QList<BatchCommand> &Commands()
+{
+    static const QList<BatchCommand> commands = [] {
+        QList<BatchCommand> list;
+        list << monthly(QStringLiteral("rebuild-shifts"), QStringLiteral("Перестроить табель по сменам за месяц"),
+                        [](const Job &job) { return QStringLiteral("Табель по сменам за %1 перестроен.").arg(job.monthTitle()); },
+                        [](const Job &job) { RebuildShifts(job.month, job.year, job.progress(QStringLiteral("Перестройка"))); });
+        list << BatchCommand{{QStringLiteral("print"), QStringLiteral("shift-sheet")},
+                             QStringLiteral("ГГГГ-ММ -o файл.pdf"),
+                             QStringLiteral("Табель по сменам за месяц в PDF"),
+                             [](const Call &c, Job &job) {
+                                 readMonth(job, c.words.last());
+                                 readOutput(job, c, QStringLiteral(".pdf"));
+                             },
+                             [](Job &job) {
+                                 TForm15 layout;
+                                 layout.SetMonth(job.month, job.year);
+                                 int pages = 0;
+                                 if (!job.savePdf(layout, &pages))
+                                     return 1;
+                                 job.out << "Табель по сменам за " << job.monthTitle() << ": страниц " << pages << ", файл "
+                                         << job.output << Qt::endl;
+                                 return 0;
+                             }};
+        list << monthly(QStringLiteral("rebuild-works"), QStringLiteral("Перестроить табель хоз. работ и ср. сдельной за месяц"),
+                        [](const Job &job) {
+                            return QStringLiteral("Табель хоз. работ и ср. сдельной за %1 перестроен.").arg(job.monthTitle());
+                        },
+                        [](const Job &job) { RebuildWorks(job.month, job.year, job.progress(QStringLiteral("Перестройка"))); });
+        list << monthly(QStringLiteral("average-price"), QStringLiteral("Рассчитать цены ср. сдельной за месяц"),
+                        [](const Job &job) { return QStringLiteral("Цены ср. сдельной за %1 рассчитаны.").arg(job.monthTitle()); },
+                        [](const Job &job) { ComputeAveragePrices(job.month, job.year); });
+        QStringList exported;
+        for (const MonthSheet &s : MonthSheets())
+            if (!exported.contains(s.name)) {
+                exported << s.name;
+                list << sheetCommand(s);
+            }
+        for (const ReportDescription &r : Reports())
+            list << reportCommand(r);
+        list << productsExportCommand();
+        return list;
+    }();
+    return commands;
+}
+
+const BatchCommand *findCommand(const QStringList &words)
+{
+    for (const BatchCommand &c : Commands())
+        if (words.size() == c.words.size() + 1 && words.mid(0, c.words.size()) == c.words)
+            return &c;
+    for (const BatchCommand &c : Commands())
+        if (words.size() == c.words.size() && words == c.words && c.arguments.startsWith(QLatin1Char('-')))
+            return &c;
+    return nullptr;
 }
 } // namespace
 
 QString BatchUsage()
 {
-    return QStringLiteral(
-        "Использование: tabel-batch [-d база] [-s сервер] КОМАНДА ...\n"
-        "Без сервера подключается к базе prodbase на localhost, как и программа.\n"
-        "Команды:\n"
-        "  rebuild-shifts ГГГГ-ММ                    перестроить табель по сменам за месяц\n"
-        "  print shift-sheet ГГГГ-ММ -o файл.pdf     табель по сменам за месяц в PDF\n"
-        "  export shift-sheet ГГГГ-ММ -o файл.xlsx   табель по сменам за месяц в Excel\n"
-        "  rebuild-works ГГГГ-ММ                     перестроить табель хоз. работ и ср. сдельной\n"
-        "  average-price ГГГГ-ММ                     рассчитать цены ср. сдельной за месяц\n"
-        "  export piece-sheet --mode 9|14|15|17 ГГГГ-ММ -o файл.xlsx\n"
-        "                                            табель сделка (9), хоз. работ (14),\n"
-        "                                            ср. сдельная (15), общий (17) в Excel\n"
-        "  export payroll ГГГГ-ММ -o файл.xlsx       общий табель ЗП в Excel\n"
-        "  export group-sheet --kind 7777|7778 ГГГГ-ММ -o файл.xlsx\n"
-        "                                            табель по ном. группам в Excel\n"
-        "  report workers|products|workers-detail|products-detail --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД\n"
-        "         [--kind all|finished|blanks] -o файл.pdf   сводный отчет за период в PDF\n"
-        "  export products-report --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--kind ...] -o файл.xlsx\n"
-        "                                            отчет по продукции в Excel\n"
-        "Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
+    QString text = QStringLiteral("Использование: tabel-batch [-d база] [-s сервер] КОМАНДА ...\n"
+                                  "Без сервера подключается к базе prodbase на localhost, как и программа.\n"
+                                  "Команды:\n");
+    for (const BatchCommand &c : Commands()) {
+        const QString call = QStringLiteral("  ") + c.words.join(QLatin1Char(' ')) + QLatin1Char(' ') + c.arguments;
+        if (call.size() < 44)
+            text += call.leftJustified(44) + c.purpose + QLatin1Char('\n');
+        else
+            text += call + QStringLiteral("\n") + QString(44, QLatin1Char(' ')) + c.purpose + QLatin1Char('\n');
+    }
+    return text + QStringLiteral("Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
 }
 
 int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool terminal)
 {
-    BatchCall c;
-    QString name;
+    Job job{out, err, terminal};
+    Call call;
+    const BatchCommand *command = nullptr;
     try {
         if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
             out << BatchUsage();
             return 0;
         }
-        c = parse(args);
-        if (c.words.isEmpty())
+        call = parse(args);
+        if (call.words.isEmpty())
             throw UsageError{QStringLiteral("Не указана команда.")};
-        name = c.words.join(QLatin1Char(' '));
-        const QString verb = c.words[0];
-        const bool sheet = c.words.size() == 3 && c.words[1] == QLatin1String("shift-sheet");
-        const bool pieceSheet = c.words.size() == 3 && c.words[1] == QLatin1String("piece-sheet");
-        const bool payroll = c.words.size() == 3 && c.words[1] == QLatin1String("payroll");
-        const bool groupSheet = c.words.size() == 3 && c.words[1] == QLatin1String("group-sheet");
-        const bool monthly = c.words.size() == 2 && (verb == QLatin1String("rebuild-shifts") ||
-                                                     verb == QLatin1String("rebuild-works") ||
-                                                     verb == QLatin1String("average-price"));
-        if (monthly) {
-            readMonth(c, c.words[1]);
-        } else if (verb == QLatin1String("report") && c.words.size() == 2 &&
-                   QStringList{"workers", "products", "workers-detail", "products-detail"}.contains(c.words[1])) {
-            readPeriod(c);
-            needOutput(c, QStringLiteral(".pdf"));
-        } else if (verb == QLatin1String("export") && c.words.size() == 2 && c.words[1] == QLatin1String("products-report")) {
-            readPeriod(c);
-            needOutput(c, QStringLiteral(".xlsx"));
-        } else if (verb == QLatin1String("export") && payroll) {
-            readMonth(c, c.words[2]);
-            needOutput(c, QStringLiteral(".xlsx"));
-        } else if (verb == QLatin1String("export") && groupSheet) {
-            readMonth(c, c.words[2]);
-            if (c.kind != QLatin1String("7777") && c.kind != QLatin1String("7778"))
-                throw UsageError{QStringLiteral("Укажите вид работ: --kind 7777 или 7778.")};
-            needOutput(c, QStringLiteral(".xlsx"));
-        } else if (verb == QLatin1String("export") && pieceSheet) {
-            readMonth(c, c.words[2]);
-            if (!PieceSheet::isMode(c.mode.toInt()))
-                throw UsageError{QStringLiteral("Укажите вид табеля: --mode 9, 14, 15 или 17.")};
-            needOutput(c, QStringLiteral(".xlsx"));
-        } else if (verb == QLatin1String("print") && sheet) {
-            readMonth(c, c.words[2]);
-            needOutput(c, QStringLiteral(".pdf"));
-        } else if (verb == QLatin1String("export") && sheet) {
-            readMonth(c, c.words[2]);
-            needOutput(c, QStringLiteral(".xlsx"));
-        } else {
-            throw UsageError{QStringLiteral("Неизвестная команда: %1").arg(name)};
-        }
+        command = findCommand(call.words);
+        if (!command)
+            throw UsageError{QStringLiteral("Неизвестная команда: %1").arg(call.words.join(QLatin1Char(' ')))};
+        command->read(call, job);
     } catch (const UsageError &e) {
         err << e.text << Qt::endl << Qt::endl << BatchUsage();
         return 2;
@@ -237,95 +394,19 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
     Messages::setSink(std::make_unique<ErrorOutputSink>(err));
     auto module = std::make_unique<TDataModule6>();
     DataModule6 = module.get();
-    const QString title = c.month ? MonthTitle(c.month, c.year) : QString();
     try {
         DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(
-            c.database.isEmpty() ? QStringLiteral("prodbase") : c.database,
-            c.server.isEmpty() ? kDefaultServer : c.server));
+            call.database.isEmpty() ? QStringLiteral("prodbase") : call.database,
+            call.server.isEmpty() ? kDefaultServer : call.server));
         DataModule6->ADO_DB.open();
     } catch (const DbError &e) {
         err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
         return 1;
     }
     try {
-        const QString &verb = c.words[0];
-        if (verb == QLatin1String("report")) {
-            TForm16 workers(nullptr);
-            TForm17 products(nullptr);
-            TForm20 workersDetail(nullptr);
-            TForm21 productsDetail(nullptr);
-            TReportLayout *layout = ReportLayout(c.words[1]);
-            layout->SetPeriod(c.fromDate, c.toDate, c.productKind, ReportTitleText(c.words[1]));
-            int pages = 0;
-            if (!savePdf(c, err, *layout, &pages))
-                return 1;
-            out << layout->QRLabel1.trimmed() << ": страниц " << pages << ", файл " << c.output << Qt::endl;
-        } else if (verb == QLatin1String("rebuild-shifts")) {
-            RebuildShifts(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
-            out << "Табель по сменам за " << title << " перестроен." << Qt::endl;
-        } else if (verb == QLatin1String("rebuild-works")) {
-            RebuildWorks(c.month, c.year, progressLine(err, terminal, QStringLiteral("Перестройка")));
-            out << "Табель хоз. работ и ср. сдельной за " << title << " перестроен." << Qt::endl;
-        } else if (verb == QLatin1String("average-price")) {
-            ComputeAveragePrices(c.month, c.year);
-            out << "Цены ср. сдельной за " << title << " рассчитаны." << Qt::endl;
-        } else if (verb == QLatin1String("print")) {
-            TForm15 layout;
-            int pages = 0;
-            layout.SetMonth(c.month, c.year);
-            if (!savePdf(c, err, layout, &pages))
-                return 1;
-            out << "Табель по сменам за " << title << ": страниц " << pages << ", файл " << c.output << Qt::endl;
-        } else if (c.words[1] == QLatin1String("shift-sheet")) {
-            TForm15 layout;
-            layout.SetMonth(c.month, c.year);
-            layout.H_Tabel->open();
-            if (!saveWorkbook(c, err, terminal, [&](ExcelLink &excel, const Progress &progress) {
-                    FillShiftSheetWorkbook(excel, layout.H_Tabel, title, progress);
-                }))
-                return 1;
-            out << "Табель по сменам за " << title << ": строк " << layout.H_Tabel->recordCount() << ", файл "
-                << c.output << Qt::endl;
-        } else {
-            // The other exports: a query, its parameters, and its workbook.
-            const QString sheet = c.words[1];
-            const int mode = c.mode.toInt();
-            const int kind = c.kind.toInt();
-            Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
-            std::function<void(ExcelLink &, const Progress &)> fill;
-            if (sheet == QLatin1String("products-report")) {
-                rows.setSql(ProductsExportSql());
-                rows.setParams({{QStringLiteral("data1"), c.fromDate}, {QStringLiteral("data2"), c.toDate}});
-                ApplyProductKind(&rows, c.productKind);
-                fill = [&](ExcelLink &excel, const Progress &progress) { FillProductsWorkbook(excel, &rows, progress); };
-            } else if (sheet == QLatin1String("payroll")) {
-                rows.setSql(Payroll::sql());
-                Payroll::setMonth(&rows, c.month, c.year);
-                fill = [&](ExcelLink &excel, const Progress &progress) {
-                    Payroll::fillWorkbook(excel, &rows, title, progress);
-                };
-            } else if (sheet == QLatin1String("group-sheet")) {
-                rows.setSql(GroupSheet::sql(kind));
-                GroupSheet::setMonth(&rows, c.month, c.year);
-                fill = [&](ExcelLink &excel, const Progress &progress) {
-                    GroupSheet::fillWorkbook(excel, &rows, kind, title, progress);
-                };
-            } else {
-                rows.setSql(PieceSheet::sql(mode));
-                PieceSheet::setMonth(&rows, mode, c.month, c.year);
-                fill = [&](ExcelLink &excel, const Progress &progress) {
-                    PieceSheet::fillWorkbook(excel, &rows, mode, title, progress);
-                };
-            }
-            rows.open();
-            if (!saveWorkbook(c, err, terminal, fill))
-                return 1;
-            out << "Выгружено " << (title.isEmpty() ? QString() : QStringLiteral("за ") + title + QStringLiteral(": "))
-                << "строк " << rows.recordCount() << ", файл " << c.output << Qt::endl;
-        }
+        return command->run(job);
     } catch (const DbError &e) {
-        err << "Команда «" << name << "» не выполнена. " << e.userText() << Qt::endl;
+        err << "Команда «" << call.words.join(QLatin1Char(' ')) << "» не выполнена. " << e.userText() << Qt::endl;
         return 1;
     }
-    return 0;
 }

@@ -205,8 +205,9 @@ int main(int argc, char **argv)
     TForm21 productsDetail(nullptr);
     for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"), QStringLiteral("workers-detail"),
                                 QStringLiteral("products-detail")}) {
-        TReportLayout *report = ReportLayout(name);
-        report->SetPeriod(QDate(kYear, kMonth, 1), QDate(kYear, kMonth + 1, 1), 0, ReportTitleText(name));
+        TReportLayout layout(nullptr, name, *FindReport(name));
+        TReportLayout *report = &layout;
+        report->SetPeriod(QDate(kYear, kMonth, 1), QDate(kYear, kMonth + 1, 1), 0);
         QString sql = report->Query->sql();
         for (int i = 30; i >= 1; --i)
             sql.replace(QStringLiteral(":data%1").arg(i), i % 2 ? QStringLiteral("'2035-01-01'") : QStringLiteral("'2035-02-01'"));

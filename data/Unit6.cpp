@@ -40,31 +40,15 @@ Dataset *query(TDataModule6 *dm, const char *name, const QString &sql = QString(
 }
 
 
-// The sum of the 31 day cells, over four lines broken after d10, d20 and d30.
-QStringList daySumLines()
-{
-    QStringList lines;
-    QString line = QStringLiteral("(");
-    for (int d = 1; d <= 31; ++d) {
-        line += QStringLiteral("coalesce(d%1,0)").arg(d);
-        if (d < 31)
-            line += QLatin1Char('+');
-        if (d == 10 || d == 20 || d == 30) {
-            lines << line;
-            line.clear();
-        }
-    }
-    lines << line + QLatin1Char(')');
-    return lines;
-}
-
-QString withTail(QStringList lines, const QString &head, const QString &tail)
-{
-    lines.first().prepend(head);
-    lines.last().append(tail);
-    return lines.join(QLatin1Char('\n'));
-}
 } // namespace
+
+QString ForEachDay(const QString &pattern, const QString &separator)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << pattern.arg(d);
+    return days.join(separator);
+}
 
 TDataModule6::TDataModule6(QObject *parent) : QObject(parent)
 {
@@ -114,14 +98,14 @@ QString TDataModule6::smenaSql(int shift)
 
 QString TDataModule6::hTabelSql(int shift)
 {
-    const QStringList sum = daySumLines();
+    const QString sum = QLatin1Char('(') + ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")) + QLatin1Char(')');
     return QStringList{
         QStringLiteral("select person.s_caption fio, "),
-        withTail(sum, QString(), QStringLiteral(" as summ, ")),
-        withTail(sum, QStringLiteral("case when "), QStringLiteral("=0 then 0 else")),
-        withTail(sum, QStringLiteral("(sum(s.cena*(kol_vo-brak))/"),
-                 QStringLiteral(") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as "
-                                "cena_all,")),
+        sum + QStringLiteral(" as summ, "),
+        QStringLiteral("case when ") + sum + QStringLiteral("=0 then 0 else"),
+        QStringLiteral("(sum(s.cena*(kol_vo-brak))/") + sum +
+            QStringLiteral(") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as "
+                           "cena_all,"),
         QStringLiteral("h_tabel.*"),
         QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
         QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = "

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <tuple>
 
+// The 31 days of a month sheet in SQL: `pattern` with %1 the day (1..31), joined by `separator`.
+QString ForEachDay(const QString &pattern, const QString &separator = QStringLiteral(", "));
+
 // The program's one connection and the datasets and commands that more than
 // one screen uses.
 class TDataModule6 : public QObject {

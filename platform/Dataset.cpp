@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Format.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -444,4 +445,30 @@ void Dataset::remove()
     eof_ = visible_.isEmpty();
     emit reset();
     emit currentChanged();
+}
+
+QStringList DatasetRows::fields() const
+{
+    QStringList names;
+    for (int f = 0; f < dataset_->fieldCount(); ++f)
+        names << dataset_->fieldName(f);
+    return names;
+}
+
+bool DatasetRows::next()
+{
+    if (row_ + 1 >= dataset_->recordCount())
+        return false;
+    ++row_;
+    return true;
+}
+
+QVariant DatasetRows::data(int field, int role) const
+{
+    const QVariant value = dataset_->valueAt(row_, field);
+    if (role == ValueRole || role == Qt::EditRole)
+        return value;
+    if (role == Qt::DisplayRole)
+        return displayText(value);
+    return QVariant();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowSource.h"
 #include "SqlText.h"
 
 #include <QMetaType>
@@ -35,6 +36,8 @@ public:
     void setParam(const QString &name, const QVariant &value) { params_.set(name, value); }
     void setParams(const Binds &binds) { params_.set(binds); }
     QVariant param(const QString &name) const { return params_.value(name); }
+    // Whether the statement names this parameter.
+    bool hasParam(const QString &name) const { return params_.parsed().names.contains(name.toLower()); }
 
     // Fetches the rows; throws DbError and then stays as it was.
     void open();
@@ -130,4 +133,19 @@ private:
     QVector<QVariant> buffer_;
     QSet<int> modifiedFields_;
     std::function<void()> beforePost_;
+};
+
+// A dataset's rows (those its filter lets through) as a row source, from the first.
+class DatasetRows : public RowSource {
+public:
+    explicit DatasetRows(const Dataset *dataset) : dataset_(dataset) {}
+    QStringList fields() const override;
+    bool next() override;
+    QVariant data(int field, int role) const override;
+    // The number of the row last read, 1-based.
+    int done() const { return row_ + 1; }
+
+private:
+    const Dataset *dataset_;
+    int row_ = -1;
 };

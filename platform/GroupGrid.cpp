@@ -8,15 +8,20 @@
 GroupingModel::GroupingModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void GroupingModel::setSource(DatasetModel *source, const QString &keyField, const QString &nameField,
-                              const QList<int> &sumColumns, int labelColumn, const QString &footerLabel)
+                              const QStringList &sumFields, const QString &labelField, const QString &footerLabel)
 {
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     keyField_ = keyField;
     nameField_ = nameField;
-    sumColumns_ = sumColumns;
-    labelColumn_ = labelColumn;
+    sumColumns_.clear();
+    for (int c = 0; c < source->columns().size(); ++c) {
+        if (sumFields.contains(source->columns()[c].field))
+            sumColumns_ << c;
+        if (source->columns()[c].field == labelField)
+            labelColumn_ = c;
+    }
     footerLabel_ = footerLabel;
     connect(source_, &QAbstractItemModel::modelReset, this, &GroupingModel::rebuild);
     connect(source_, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
@@ -127,10 +132,10 @@ GroupGrid::GroupGrid(QWidget *parent, const QString &name) : QTableView(parent),
 }
 
 void GroupGrid::setSource(DatasetModel *source, const QString &keyField, const QString &nameField,
-                          const QList<int> &sumColumns, int labelColumn, const QString &footerLabel)
+                          const QStringList &sumFields, const QString &labelField, const QString &footerLabel)
 {
     source->setFont(font());
-    grouping_->setSource(source, keyField, nameField, sumColumns, labelColumn, footerLabel);
+    grouping_->setSource(source, keyField, nameField, sumFields, labelField, footerLabel);
     applyColumns();
 }
 

@@ -15,11 +15,11 @@ public:
 
     explicit GroupingModel(QObject *parent = nullptr);
 
-    // Rows group by `keyField`; a group row shows `nameField`. `sumColumns` are
-    // source columns summed in the footer, under which the footer shows its
-    // sums; `labelColumn` carries the group's name and the footer's label.
-    void setSource(DatasetModel *source, const QString &keyField, const QString &nameField, const QList<int> &sumColumns,
-                   int labelColumn, const QString &footerLabel);
+    // Rows group by `keyField`; a group row shows `nameField`. The columns of
+    // `sumFields` are summed in the footer, under which the footer shows its
+    // sums; the column of `labelField` carries the group's name and the footer's label.
+    void setSource(DatasetModel *source, const QString &keyField, const QString &nameField, const QStringList &sumFields,
+                   const QString &labelField, const QString &footerLabel);
     DatasetModel *source() const { return source_; }
     int labelColumn() const { return labelColumn_; }
 
@@ -65,8 +65,8 @@ public:
 
     GroupingModel *grouping() const { return grouping_; }
     // Shows the source grouped; the source's column widths and visibility apply.
-    void setSource(DatasetModel *source, const QString &keyField, const QString &nameField, const QList<int> &sumColumns,
-                   int labelColumn, const QString &footerLabel = QStringLiteral("ИТОГО:"));
+    void setSource(DatasetModel *source, const QString &keyField, const QString &nameField, const QStringList &sumFields,
+                   const QString &labelField, const QString &footerLabel = QStringLiteral("ИТОГО:"));
     void applyColumns();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "PrintLayout.h"
 #include "Progress.h"
+#include "Reports.h"
 
 #include <QDate>
 #include <QObject>
@@ -9,26 +10,24 @@
 class Dataset;
 class ExcelLink;
 
-// The period reports' print layouts: each holds its query and its banded
-// report; the reports screen and the batch command set the period, the
-// product kind and the title, and preview or save the pages.
+// A period report's print layout, made from its description: its query and
+// its banded report. The reports screen and the batch command set the period
+// and the product kind, and preview or save the pages.
 class TReportLayout : public PrintLayout {
     Q_OBJECT
 public:
-    TReportLayout(QObject *parent, const QString &name, const QString &sql, int parameterPairs);
+    TReportLayout(QObject *parent, const QString &name, const ReportDescription &description);
 
+    const ReportDescription &Description;
     Dataset *Query;
     QString QRLabel1; // the title
 
-    // Sets every lower bound to `from` and every upper bound to `to` (exclusive),
-    // the product kind (0 all, 1 finished products, 2 blanks) and the title.
-    void SetPeriod(const QDate &from, const QDate &to, int kind, const QString &titleText);
+    // The period [from, to) and the product kind (0 all, 1 finished products,
+    // 2 blanks); the title names the period.
+    void SetPeriod(const QDate &from, const QDate &to, int kind);
 
 protected:
     QString DocumentTitle() const override { return QRLabel1.trimmed(); }
-
-private:
-    int pairs_;
 };
 
 class TForm16 : public TReportLayout { // by workers
@@ -66,6 +65,5 @@ QString ReportTitle(const QString &text, const QDate &from, const QDate &to);
 // The first day of the previous month and of this month: the period a month's reports open with.
 QPair<QDate, QDate> PreviousMonth(const QDate &today);
 
-// The by-products export: header and one row per record of `rows` (open, filtered).
-QString ProductsExportSql();
-void FillProductsWorkbook(ExcelLink &excel, Dataset *rows, const Progress &progress = {});
+// The period's statement bound: `from` and `to` wherever it names them.
+void SetPeriod(Dataset *query, const QDate &from, const QDate &to);

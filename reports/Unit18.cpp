@@ -6,6 +6,7 @@
 #include "Layouts.h"
 #include "Messages.h"
 #include "RadioGroup.h"
+#include "SheetExport.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
 
@@ -16,30 +17,6 @@
 #include <QVBoxLayout>
 
 TForm18 *Form18 = nullptr;
-
-TReportLayout *ReportLayout(const QString &name)
-{
-    if (name == QLatin1String("workers"))
-        return Form16;
-    if (name == QLatin1String("products"))
-        return Form17;
-    if (name == QLatin1String("workers-detail"))
-        return Form20;
-    if (name == QLatin1String("products-detail"))
-        return Form21;
-    return nullptr;
-}
-
-QString ReportTitleText(const QString &name)
-{
-    if (name == QLatin1String("workers"))
-        return QStringLiteral("   Отчет по рабочим за период с ");
-    if (name == QLatin1String("products"))
-        return QStringLiteral("   Отчет по продукции за период с ");
-    if (name == QLatin1String("workers-detail"))
-        return QStringLiteral("   Детальный отчет по рабочим за период с ");
-    return QStringLiteral("   Детальный отчет по продукции за период с ");
-}
 
 TForm18::TForm18(QWidget *parent) : TForm(parent, QStringLiteral("Form18"))
 {
@@ -78,7 +55,7 @@ TForm18::TForm18(QWidget *parent) : TForm(parent, QStringLiteral("Form18"))
     fixSize();
 
     XLS_Rep = new Dataset(&DataModule6->ADO_DB, QStringLiteral("XLS_Rep"), this);
-    XLS_Rep->setSql(ProductsExportSql());
+    XLS_Rep->setSql(ProductsExport().sql);
 
     handle(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);
     handle(Button2, &QPushButton::clicked, this, &TForm18::Button2Click);
@@ -105,33 +82,33 @@ bool TForm18::PeriodIsValid()
     return false;
 }
 
-void TForm18::preview(TReportLayout *layout, const QString &title)
+void TForm18::preview(TReportLayout *layout)
 {
     if (!PeriodIsValid())
         return;
     WaitCursor wait;
-    layout->SetPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->itemIndex(), title);
+    layout->SetPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->itemIndex());
     layout->Preview(this, true);
 }
 
 void TForm18::Button4Click()
 {
-    preview(Form16, ReportTitleText(QStringLiteral("workers")));
+    preview(Form16);
 }
 
 void TForm18::Button2Click()
 {
-    preview(Form17, ReportTitleText(QStringLiteral("products")));
+    preview(Form17);
 }
 
 void TForm18::Button1Click()
 {
-    preview(Form20, ReportTitleText(QStringLiteral("workers-detail")));
+    preview(Form20);
 }
 
 void TForm18::Button3Click()
 {
-    preview(Form21, ReportTitleText(QStringLiteral("products-detail")));
+    preview(Form21);
 }
 
 void TForm18::Button6Click()
@@ -139,8 +116,7 @@ void TForm18::Button6Click()
     if (!PeriodIsValid())
         return;
     WaitCursor wait;
-    XLS_Rep->close();
-    XLS_Rep->setParams({{QStringLiteral("data1"), DTPicker1->date()}, {QStringLiteral("data2"), DTPicker2->date()}});
+    SetPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     ApplyProductKind(XLS_Rep, RadioGroup1->itemIndex());
     XLS_Rep->open();
     ExcelLink &excel = SharedExcelLink();
@@ -148,7 +124,10 @@ void TForm18::Button6Click()
         XLS_Rep->close();
         return;
     }
-    FillProductsWorkbook(excel, XLS_Rep, captionProgress(Button6, QStringLiteral("Excel")));
+    const QList<SheetColumn> &columns = ProductsExport().columns;
+    WriteTitles(excel, columns, 1, false);
+    DatasetRows rows(XLS_Rep);
+    WriteRows(excel, columns, rows, 2, false, XLS_Rep->recordCount(), captionProgress(Button6, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);
     XLS_Rep->close();
 }

@@ -41,12 +41,8 @@ public:
     bool PeriodIsValid();
 
 private:
-    void preview(TReportLayout *layout, const QString &title);
+    void preview(TReportLayout *layout);
 };
 
 extern TForm18 *Form18;
 
-// The four reports by name, as tabel-batch calls them: "workers", "products",
-// "workers-detail", "products-detail"; null for another name.
-TReportLayout *ReportLayout(const QString &name);
-QString ReportTitleText(const QString &name);

@@ -187,10 +187,10 @@ void showReports()
                   save(screen, QStringLiteral("28-reports"));
                   for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"),
                                               QStringLiteral("workers-detail"), QStringLiteral("products-detail")}) {
-                      TReportLayout *layout = ReportLayout(name);
-                      layout->SetPeriod(Form18->DTPicker1->date(), Form18->DTPicker2->date(), 0, ReportTitleText(name));
+                      TReportLayout layout(nullptr, name, *FindReport(name));
+                      layout.SetPeriod(Form18->DTPicker1->date(), Form18->DTPicker2->date(), 0);
                       const QString pdf = QDir(g_folder).filePath(QStringLiteral("report-%1.pdf").arg(name));
-                      if (layout->SavePdf(pdf))
+                      if (layout.SavePdf(pdf))
                           g_saved << pdf;
                   }
               });

@@ -4,7 +4,7 @@
 #include "ExcelLink.h"
 #include "Format.h"
 #include "GroupGrid.h"
-#include "Payroll.h"
+#include "Sheets.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
 #include "Unit30.h"
@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 class TestPayroll : public QObject {
     Q_OBJECT
@@ -39,8 +40,8 @@ class TestPayroll : public QObject {
     QList<QVariantList> payroll(int month, int year)
     {
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
-        q.setSql(Payroll::sql());
-        Payroll::setMonth(&q, month, year);
+        q.setSql(FindSheet(QStringLiteral("payroll"))->sql);
+        SetMonth(&q, month, year);
         q.open();
         QList<QVariantList> out;
         for (q.first(); !q.eof(); q.next())
@@ -141,12 +142,13 @@ private slots:
     void emptyMonthExportsTheTotalsWithZero()
     {
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
-        q.setSql(Payroll::sql());
-        Payroll::setMonth(&q, 5, 2031);
+        q.setSql(FindSheet(QStringLiteral("payroll"))->sql);
+        SetMonth(&q, 5, 2031);
         q.open();
         ExcelLink excel;
         excel.ExcelOpen(QString());
-        Payroll::fillWorkbook(excel, &q, QStringLiteral("Май 2031"));
+        DatasetRows lines(&q);
+        FillSheetWorkbook(excel, *FindSheet(QStringLiteral("payroll")), lines, q.recordCount(), QStringLiteral("Май 2031"));
         QCOMPARE((QStringList{cellText(excel, 4, 2), cellText(excel, 4, 3), cellText(excel, 4, 4)}),
                  (QStringList{"ИТОГО:", "0", "0"}));
         QCOMPARE((QStringList{cellText(excel, 5, 1), cellText(excel, 5, 3), cellText(excel, 5, 4)}),
@@ -189,6 +191,14 @@ private slots:
         QCOMPARE(value("A11").toString(), QStringLiteral("ИТОГО:"));
         QCOMPARE(value("AJ11").toDouble(), 1800.0);
         QCOMPARE(value("F4").toInt(), 2); // Иванов's night hours on the 3rd
+
+        // The batch command writes the screen's workbook.
+        QTemporaryDir dir;
+        const QString batchFile = dir.filePath(QStringLiteral("groups.xlsx"));
+        const BatchRun run = runBatch({"export", "group-sheet", "--kind", "7777", "2031-03", "-o", batchFile});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Выгружено за Март 2031: строк 4, файл %1\n").arg(batchFile));
+        QCOMPARE(xlsxCells(batchFile), cells);
     }
 };
 

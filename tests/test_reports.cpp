@@ -93,12 +93,12 @@ class TestReports : public QObject {
             out << p.texts();
         return out;
     }
-    QList<ReportPage> run(TReportLayout *layout, const QString &name, int kind = 0, const QDate &to = kTo)
+    // A report's pages for [from, to), laid out from its description as tabel-batch does.
+    static QList<ReportPage> run(const QString &name, int kind = 0, const QDate &to = kTo, const QDate &from = kFrom)
     {
-        layout->SetPeriod(kFrom, to, kind, ReportTitleText(name));
-        const QList<ReportPage> pages = layout->Prepare();
-        layout->Query->close();
-        return pages;
+        TReportLayout layout(nullptr, name, *FindReport(name));
+        layout.SetPeriod(from, to, kind);
+        return layout.Prepare();
     }
 
 private slots:
@@ -151,7 +151,7 @@ private slots:
 
     void byWorkersGroupsAndTotals()
     {
-        const QList<ReportPage> pages = run(Form16, QStringLiteral("workers"));
+        const QList<ReportPage> pages = run(QStringLiteral("workers"));
         QCOMPARE(pages.size(), 1);
         QStringList expected{
             "   Отчет по рабочим за период с 01.03.2031 по 01.04.2031",
@@ -205,7 +205,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QStringList, lines);
-        QStringList got = texts(run(Form17, QStringLiteral("products"), kind));
+        QStringList got = texts(run(QStringLiteral("products"), kind));
         QCOMPARE(got.takeFirst(), QStringLiteral("   Отчет по продукции за период с 01.03.2031 по 01.04.2031"));
         QCOMPARE(got.takeFirst(), QStringLiteral("Коробки"));
         QCOMPARE(got.takeFirst(), QStringLiteral("Количество"));
@@ -215,7 +215,7 @@ private slots:
 
     void detailedByWorkersFooter()
     {
-        const QStringList got = texts(run(Form20, QStringLiteral("workers-detail")));
+        const QStringList got = texts(run(QStringLiteral("workers-detail")));
         const int footer = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"));
         QVERIFY(footer > 0);
         // Иванов: 2 h of maintenance works at 150; 24 h of piece-rate work for 210.
@@ -228,14 +228,14 @@ private slots:
     void perHourPriceWithoutHoursIsZero()
     {
         exec(QStringLiteral("update accounts_dep.smena set time = 0 where w_id = :w"), {{"w", petrov}});
-        const QStringList got = texts(run(Form20, QStringLiteral("workers-detail")));
+        const QStringList got = texts(run(QStringLiteral("workers-detail")));
         const int last = got.lastIndexOf(QStringLiteral("Цена ср. сд. за 1 ч.:"));
         QCOMPARE(got.mid(last, 3), (QStringList{"Цена ср. сд. за 1 ч.:", "0,00", "0,00"}));
     }
 
     void detailedByProducts()
     {
-        const QStringList got = texts(run(Form21, QStringLiteral("products-detail")));
+        const QStringList got = texts(run(QStringLiteral("products-detail")));
         QCOMPARE(got.mid(0, 5), (QStringList{"   Детальный отчет по продукции за период с 01.03.2031 по 01.04.2031", "Брак",
                                              "Коробки", "Кол-во", "Сумма"}));
         QCOMPARE(got.mid(5, 9), (QStringList{"Верстаки", "ВМ-1", "Резка", "0", "Заготовки", "0", "20", "10", "120,00"}));
@@ -248,12 +248,9 @@ private slots:
     {
         for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"), QStringLiteral("workers-detail"),
                                     QStringLiteral("products-detail")}) {
-            TReportLayout *layout = ReportLayout(name);
-            layout->SetPeriod(kTo, kFrom, 0, ReportTitleText(name)); // the end before the start
-            const QList<ReportPage> pages = layout->Prepare();
-            layout->Query->close();
+            const QList<ReportPage> pages = run(name, 0, kFrom, kTo); // the end before the start
             QCOMPARE(pages.size(), 1);
-            QVERIFY(pages[0].texts().first().startsWith(ReportTitleText(name)));
+            QVERIFY(pages[0].texts().first().startsWith(FindReport(name)->title));
             QCOMPARE(pages[0].texts().last(), QStringLiteral("1"));
         }
     }
@@ -322,10 +319,10 @@ private slots:
         RebuildShifts(3, 2031);
         const QStringList names = workerNames();
 
-        const QList<ReportPage> workers = run(Form16, QStringLiteral("workers"));
-        const QList<ReportPage> detailed = run(Form20, QStringLiteral("workers-detail"));
-        const QList<ReportPage> products = run(Form17, QStringLiteral("products"));
-        const QList<ReportPage> productsDetailed = run(Form21, QStringLiteral("products-detail"));
+        const QList<ReportPage> workers = run(QStringLiteral("workers"));
+        const QList<ReportPage> detailed = run(QStringLiteral("workers-detail"));
+        const QList<ReportPage> products = run(QStringLiteral("products"));
+        const QList<ReportPage> productsDetailed = run(QStringLiteral("products-detail"));
         Form15->SetMonth(3, 2031);
         const QList<ReportPage> sheet = Form15->Prepare();
         Form15->H_Tabel->close();
@@ -386,7 +383,7 @@ private slots:
             works.price = 10.10;
             SaveWorksRow(0, works);
         }
-        QStringList got = texts(run(Form16, QStringLiteral("workers")));
+        QStringList got = texts(run(QStringLiteral("workers")));
         QCOMPARE(got.mid(got.indexOf(QStringLiteral("Орлов О.О.")), 48),
                  (QStringList{"Орлов О.О.", "Сумма без Р/К",
                               "Верстаки", "Заготовки", "Резка", " ", "1", "10,10",
@@ -398,11 +395,11 @@ private slots:
         // 8,42 three times is 25,26, though 30,30 / 1.2 would print 25,25.
         const int footer = got.indexOf(QStringLiteral("Петров П.П.")) - 4;
         QCOMPARE(got.mid(footer, 4), (QStringList{"30,30", "25,26", "50,50", "42,08"}));
-        QCOMPARE(reportFooter(run(Form16, QStringLiteral("workers"))),
+        QCOMPARE(reportFooter(run(QStringLiteral("workers"))),
                  (QStringList{"264,30", "220,26", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
                               "584,50", "487,09"}));
 
-        got = texts(run(Form20, QStringLiteral("workers-detail")));
+        got = texts(run(QStringLiteral("workers-detail")));
         const int works = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"), got.indexOf(QStringLiteral("Орлов О.О.")));
         // The worker's total without the coefficient adds the five figures above it: 42,09, not 50,50 / 1.2.
         QCOMPARE(got.mid(works, 31),
@@ -410,7 +407,7 @@ private slots:
                               "Ср. сд. (дн.)", "0", "0,00", "0,00", "Ср. сд. (нч.)", "0", "0,00", "0,00",
                               "Сдел.", "24,00", "30,30", "25,25", "Итого:", "26,00", "50,50", "42,09",
                               "Цена ср. сд. за 1 ч.:", "1,26", "1,05", "Петров П.П.", "Часы", "Брак", "Количество"}));
-        QCOMPARE(reportFooter(run(Form20, QStringLiteral("workers-detail"))),
+        QCOMPARE(reportFooter(run(QStringLiteral("workers-detail"))),
                  (QStringList{"43", "264,30", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
                               "584,50", "487,08"}));
     }
@@ -427,10 +424,7 @@ private slots:
         const QStringList names = workerNames();
         for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"),
                                     QStringLiteral("workers-detail"), QStringLiteral("products-detail")}) {
-            TReportLayout *layout = ReportLayout(name);
-            layout->SetPeriod(month, month.addMonths(1), 0, ReportTitleText(name));
-            const QList<ReportPage> pages = layout->Prepare();
-            layout->Query->close();
+            const QList<ReportPage> pages = run(name, 0, month.addMonths(1), month);
             const QString fault = pageFault(pages, name.startsWith(QLatin1String("workers")) ? names : QStringList());
             QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
         }

@@ -7,7 +7,7 @@
 #include "Format.h"
 #include "Dataset.h"
 #include "Lookup.h"
-#include "PieceSheet.h"
+#include "Sheets.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
 #include "SqlText.h"
@@ -72,8 +72,8 @@ class TestWorks : public QObject {
     QList<QVariantList> sheetLines(int mode, int month, int year, const QStringList &fields)
     {
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
-        q.setSql(PieceSheet::sql(mode));
-        PieceSheet::setMonth(&q, mode, month, year);
+        q.setSql(FindSheet(QStringLiteral("piece-sheet"), mode)->sql);
+        SetMonth(&q, month, year);
         q.open();
         QList<QVariantList> out;
         for (q.first(); !q.eof(); q.next()) {
@@ -540,11 +540,11 @@ private slots:
                  (QList<QVariantList>{{"Петров П.П.", "дн.", 5, 100.0, 20.0}}));
         QCOMPARE(sheetLines(17, 3, 2031, {"fio", "i_time", "f_price", "d3", "d5", "d6"}),
                  (QList<QVariantList>{{"Иванов И.И.", 16, 1260.0, 8, 4, 2}, {"Петров П.П.", 13, 200.0, 8, 5, QVariant()}}));
-        const PieceSheet::Totals t = PieceSheet::totals(3, 2031);
+        const PieceTotals t = PieceSheetTotals(3, 2031);
         QCOMPARE((QVariantList{t.piece, t.maintenance, t.average, t.all}), (QVariantList{400.0, 960.0, 100.0, 1460.0}));
         // A month without works rows: "Итого:" is the piece-rate money.
         output(ivanov, QDate(2031, 4, 3), 1, 8, 25, 10);
-        const PieceSheet::Totals april = PieceSheet::totals(4, 2031);
+        const PieceTotals april = PieceSheetTotals(4, 2031);
         QCOMPARE(april.all, QVariant(250.0));
         QVERIFY(april.maintenance.isNull());
     }
@@ -560,9 +560,10 @@ private slots:
                       QCOMPARE(Form27->cb_year->currentText(), QStringLiteral("2031"));
                       QAbstractItemModel *m = Form27->DBGrid->model();
                       QCOMPARE(m->rowCount(), 1);
-                      QVERIFY(Form27->DBGrid->isColumnHidden(1));  // no day/night column
-                      QVERIFY(Form27->DBGrid->isColumnHidden(32)); // April has no 31st
-                      QCOMPARE(Form27->DBGrid->columnWidth(0), 238 + 22);
+                      QCOMPARE(Form27->Sheet->gridColumn(QStringLiteral("s_night")), -1); // no day/night column
+                      QVERIFY(!Form27->DBGrid->isColumnHidden(Form27->Sheet->gridColumn(QStringLiteral("d30"))));
+                      QVERIFY(Form27->DBGrid->isColumnHidden(Form27->Sheet->gridColumn(QStringLiteral("d31")))); // April has no 31st
+                      QCOMPARE(Form27->DBGrid->columnWidth(Form27->Sheet->gridColumn(QStringLiteral("fio"))), 238 + 22);
                       QCOMPARE(Form27->DBText2->text(), QStringLiteral("250,00"));
                       QCOMPARE(Form27->DBText1->text(), QStringLiteral("250,00"));
                       QCOMPARE(Form27->DBText3->text(), QString());
@@ -599,12 +600,14 @@ private slots:
         RebuildShifts(2, 2031);
         save({ivanov, 7777, 1, groupA}, QDate(2031, 2, 5), 2, 180);
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
-        q.setSql(PieceSheet::sql(mode));
-        PieceSheet::setMonth(&q, mode, 2, 2031);
+        const MonthSheet &pieceSheet = *FindSheet(QStringLiteral("piece-sheet"), mode);
+        q.setSql(pieceSheet.sql);
+        SetMonth(&q, 2, 2031);
         q.open();
         ExcelLink excel;
         excel.ExcelOpen(QString());
-        PieceSheet::fillWorkbook(excel, &q, mode, QStringLiteral("Февраль 2031"));
+        DatasetRows lines(&q);
+        FillSheetWorkbook(excel, pieceSheet, lines, q.recordCount(), QStringLiteral("Февраль 2031"));
         const auto &sheet = excel.workbook().sheets[0].cells;
         QCOMPARE(sheet.value({2, 3}).text, QStringLiteral("1"));
         QCOMPARE(sheet.value({2, 33}).text, QStringLiteral("31"));

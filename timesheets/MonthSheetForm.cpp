@@ -63,7 +63,7 @@ void TMonthSheetForm::ShowOnToday(Dataset *rows)
     rows->close();
 }
 
-void TMonthSheetForm::ExportSheet(Dataset *rows, const std::function<void(ExcelLink &, const Progress &)> &fill)
+void TMonthSheetForm::ExportSheet(Dataset *rows)
 {
     WaitCursor wait;
     const int at = rows->recNo();
@@ -71,7 +71,9 @@ void TMonthSheetForm::ExportSheet(Dataset *rows, const std::function<void(ExcelL
     if (excel.ExcelOpen(QString()) == -1)
         return;
     excel.ExcelSetVisible(false);
-    fill(excel, captionProgress(Button2, QStringLiteral("Excel")));
+    DatasetRows lines(rows);
+    FillSheetWorkbook(excel, *Sheet, lines, rows->recordCount(), MonthTitle(Month(), Year()),
+                      captionProgress(Button2, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);
     LastWorkbook = excel.fileName();
     rows->setRecNo(at);

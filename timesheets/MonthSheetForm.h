@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Form.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
 
 class Dataset;
@@ -22,6 +23,8 @@ public:
     QPushButton *Button1;
     // The file the last export wrote.
     QString LastWorkbook;
+    // The sheet (and mode) the screen shows.
+    const MonthSheet *Sheet = nullptr;
 
     int Month() const;
     int Year() const;
@@ -34,8 +37,8 @@ protected:
     // The plain layout: the grid above a row of "Excel", "Обновить", the month
     // and year boxes, and "Выход" at the right.
     void SheetLayout(QWidget *grid);
-    // The export: a fresh workbook filled by `fill` from `rows`, shown, and the
-    // rows back on their record; "Excel" shows the progress.
-    void ExportSheet(Dataset *rows, const std::function<void(ExcelLink &, const Progress &)> &fill);
+    // The export: a fresh workbook of the sheet filled from `rows`, shown, and
+    // the rows back on their record; "Excel" shows the progress.
+    void ExportSheet(Dataset *rows);
     void FormClose() override;
 };

@@ -1,7 +1,6 @@
 #include "ShiftSheet.h"
 
 #include "Dataset.h"
-#include "ExcelLink.h"
 #include "Format.h"
 #include "Transaction.h"
 #include "Unit6.h"
@@ -40,26 +39,21 @@ DayColumn DayColumnOf(int day, int month, int year)
     return first.addDays(day - 1).dayOfWeek() >= 6 ? DayColumn::Weekend : DayColumn::Workday;
 }
 
-QList<GridColumn> DayGridColumns()
-{
-    QList<GridColumn> cols;
-    for (int d = 1; d <= 31; ++d)
-        cols << GridColumn{QStringLiteral("d%1").arg(d), QString::number(d), kDayColumnWidth, Qt::AlignCenter};
-    return cols;
-}
-
 int DayOfField(const QString &field)
 {
     return field.startsWith(QLatin1Char('d')) ? field.mid(1).toInt() : 0;
 }
 
-void ColourDayTitles(DatasetModel *model, int firstColumn, int month, int year)
+void ColourDayTitles(DatasetModel *model, int month, int year)
 {
-    for (int d = 1; d <= 31; ++d) {
-        const DayColumn kind = DayColumnOf(d, month, year);
-        model->setTitleColor(firstColumn + d - 1, kind == DayColumn::Weekend   ? QColor(255, 0, 0)
-                                                  : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
-                                                                               : QColor());
+    for (int c = 0; c < model->columns().size(); ++c) {
+        const int day = DayOfField(model->columns()[c].field);
+        if (day < 1)
+            continue;
+        const DayColumn kind = DayColumnOf(day, month, year);
+        model->setTitleColor(c, kind == DayColumn::Weekend   ? QColor(255, 0, 0)
+                                : kind == DayColumn::PastEnd ? QColor(192, 192, 192)
+                                                             : QColor());
     }
 }
 
@@ -92,20 +86,11 @@ DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QCol
     return look;
 }
 
-QString DayColumns()
-{
-    QStringList columns;
-    for (int d = 1; d <= 31; ++d)
-        columns << QStringLiteral("d%1").arg(d);
-    return columns.join(QStringLiteral(", "));
-}
-
 QString DaySums(const QString &value, const QString &dateColumn)
 {
-    QStringList days;
-    for (int d = 1; d <= 31; ++d)
-        days << QStringLiteral("sum(coalesce(%1, 0)) filter (where extract(day from %2) = %3)").arg(value, dateColumn).arg(d);
-    return days.join(QStringLiteral(",\n"));
+    return ForEachDay(QStringLiteral("sum(coalesce(") + value + QStringLiteral(", 0)) filter (where extract(day from ") +
+                          dateColumn + QStringLiteral(") = %1)"),
+                      QStringLiteral(",\n"));
 }
 
 QString RebuildShiftsSql()
@@ -114,7 +99,7 @@ QString RebuildShiftsSql()
                           "select smena, w_id, :m, :y,\n%2\n"
                           "from accounts_dep.smena where data >= :d1 and data < :d2 and smena > 0 and w_id is not null\n"
                           "group by smena, w_id")
-        .arg(DayColumns(), DaySums(QStringLiteral("time"), QStringLiteral("data")));
+        .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("time"), QStringLiteral("data")));
 }
 
 void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress)
@@ -140,33 +125,3 @@ void RebuildShifts(int month, int year, const Progress &progress)
     RebuildMonthRows(month, year, QStringLiteral("smena>0 and month=:m and year=:y"), RebuildShiftsSql(), progress);
 }
 
-void WriteMonthHeading(ExcelLink &excel, const QString &title, int nameColumn, int firstDayColumn)
-{
-    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
-    excel.ExcelWriteCellFormatted(1, nameColumn, 2, QStringLiteral("Фамилия И.О."), true, true, true);
-    for (int d = 1; d <= 31; ++d)
-        excel.ExcelWriteCellFormatted(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
-}
-
-void FillShiftSheetWorkbook(ExcelLink &excel, Dataset *rows, const QString &title, const Progress &progress)
-{
-    const int total = rows->recordCount();
-    if (progress)
-        progress(0, total);
-    WriteMonthHeading(excel, title, 1, 2);
-    excel.ExcelWriteCellFormatted(1, 33, 2, QStringLiteral("Итого"), true, true, true);
-    int row = 3;
-    for (rows->first(); !rows->eof(); rows->next(), ++row) {
-        excel.ExcelWriteCellFormatted(1, 1, row, rows->text(QStringLiteral("fio")), true, true, false);
-        qlonglong sum = 0;
-        for (int d = 1; d <= 31; ++d) {
-            const QVariant v = rows->value(QStringLiteral("sd%1").arg(d));
-            sum += v.isNull() ? 0 : qRound64(v.toDouble());
-            excel.ExcelWriteCellFormatted(1, d + 1, row, v.isNull() ? QString() : QString::number(qRound64(v.toDouble())),
-                                          false, true, false);
-        }
-        excel.ExcelWriteCellFormatted(1, 33, row, QString::number(sum), false, true, false);
-        if (progress)
-            progress(row - 2, total);
-    }
-}

@@ -35,14 +35,13 @@ QStringList YearItems(int latest);
 enum class DayColumn { Workday, Weekend, PastEnd };
 DayColumn DayColumnOf(int day, int month, int year);
 
-// The grid side of a month sheet: the 31 day columns ("d1".."d31", titled
-// "1".."31", 22 px so two bold digits fit), the day a column shows (0 for
-// another column), and the titles coloured for the month: red on a day off,
+// The grid side of a month sheet: the day columns' width (22 px so two bold
+// digits fit), the day a column of field "dN" shows (0 for another column),
+// and the day columns' titles coloured for the month: red on a day off,
 // silver past the month's end.
 const int kDayColumnWidth = 22;
-QList<GridColumn> DayGridColumns();
 int DayOfField(const QString &field);
-void ColourDayTitles(DatasetModel *model, int firstColumn, int month, int year);
+void ColourDayTitles(DatasetModel *model, int month, int year);
 // A day cell of the piece-rate sheets: red on a day off.
 void MarkDayOff(const GridColumn &column, CellStyle &style, int month, int year);
 
@@ -73,14 +72,6 @@ QString RebuildShiftsSql();
 // exclusive lock, delete the month's rows that `rowsOfMonth` selects (with
 // parameters m and y) and insert them anew with `insertSql` (m, y, d1, d2).
 void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress);
-// "d1, ..., d31" and their 31 sums of `value` over the rows dated on each day
-// by `dateColumn` (rows without a value count 0).
-QString DayColumns();
+// The 31 sums of `value` over the rows dated on each day by `dateColumn`
+// (rows without a value count 0), for d1..d31.
 QString DaySums(const QString &value, const QString &dateColumn);
-
-// The heading of a month sheet's workbook: the title, "Фамилия И.О." and the day numbers 1..31.
-void WriteMonthHeading(ExcelLink &excel, const QString &title, int nameColumn, int firstDayColumn);
-
-// The shift sheet's workbook: title, heading, one line per worker with the
-// day sums and the total. `rows` is the print layout's query, open.
-void FillShiftSheetWorkbook(ExcelLink &excel, Dataset *rows, const QString &title, const Progress &progress = {});

@@ -1,6 +1,7 @@
 #include "Unit15.h"
 
 #include "Dataset.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
 
@@ -11,41 +12,32 @@ const double TForm15::DayLeft[31] = {81.2,  87.8,  93.7,  100.0, 106.1, 112.4, 1
                                      209.8, 215.4, 220.9, 226.5, 232.0, 237.6, 243.2, 248.7, 254.3};
 
 namespace {
-// One line per worker over all his rows of the month: grouped by the worker,
-// so two namesakes stay two lines.
-QString monthSql()
-{
-    QStringList sums;
-    for (int d = 1; d <= 31; ++d)
-        sums << QStringLiteral("sum(d%1) as sd%1").arg(d);
-    return QStringLiteral("select person.s_caption fio,%1 from accounts_dep.h_tabel, cmn_contractor.person person where\n"
-                          "h_tabel.w_id=person.s_code::t_integer and month=:mnth and\n"
-                          "year=:yea group by h_tabel.w_id, person.s_caption order by fio, h_tabel.w_id")
-        .arg(sums.join(QLatin1Char(',')));
-}
-
 QFont bold()
 {
     QFont f;
     f.setBold(true);
     return f;
 }
-
-qlonglong monthTotal(const ReportContext &ctx)
-{
-    qlonglong sum = 0;
-    for (int d = 1; d <= 31; ++d)
-        sum += ctx.integer(QStringLiteral("sd%1").arg(d));
-    return sum;
-}
 } // namespace
+
+// One line per worker over all his rows of the month: grouped by the worker,
+// so two namesakes stay two lines.
+QString TForm15::MonthSql()
+{
+    return QStringLiteral("select person.s_caption fio,%1,\nsum(%2) as summ from accounts_dep.h_tabel, cmn_contractor.person "
+                          "person where\nh_tabel.w_id=person.s_code::t_integer and month=:month and\n"
+                          "year=:year group by h_tabel.w_id, person.s_caption order by fio, h_tabel.w_id")
+        .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
+             ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
+}
 
 TForm15::TForm15(QObject *parent)
     : PrintLayout(parent, QStringLiteral("Form15"), new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel")))
 {
     Form15 = this;
+    const MonthSheet &sheet = *FindSheet(QStringLiteral("shift-sheet"));
     H_Tabel = query();
-    H_Tabel->setSql(monthSql());
+    H_Tabel->setSql(sheet.sql);
 
     BandReport &r = QuickRep1;
     r.orientation = QPageLayout::Landscape;
@@ -60,28 +52,28 @@ TForm15::TForm15(QObject *parent)
     ReportBand detail; // QRBand1: one line per worker
     detail.height = 5;
     detail.frames = Qt::TopEdge | Qt::BottomEdge;
-    detail.cells << ReportCell::ofField(0, 80.4, QStringLiteral("fio"));
     QFont small;
     small.setPointSize(9);
-    for (int d = 1; d <= 31; ++d) {
-        ReportCell label = ReportCell::text(DayLeft[d - 1], 5.3, QString::number(d), Qt::AlignHCenter);
-        label.font = bold();
-        label.frames = Qt::LeftEdge | Qt::RightEdge;
-        label.frameColor = QColor(128, 128, 128);
-        header.cells << label;
-        ReportCell value = ReportCell::ofField(DayLeft[d - 1], 5.3, QStringLiteral("sd%1").arg(d), Qt::AlignHCenter);
-        value.font = small;
-        if (d % 2 == 1)
-            value.frames = Qt::LeftEdge | Qt::RightEdge;
-        detail.cells << value;
+    detail.cells = DetailCells(sheet.columns, QFont());
+    for (ReportCell &cell : detail.cells) {
+        const int day = DayOfField(cell.field);
+        if (day > 0) {
+            // The day's label over its column, both framed in grey; odd days' figures framed too.
+            ReportCell label = ReportCell::text(cell.left, cell.width, QString::number(day), Qt::AlignHCenter);
+            label.font = bold();
+            label.frames = Qt::LeftEdge | Qt::RightEdge;
+            label.frameColor = QColor(128, 128, 128);
+            header.cells << label;
+            cell.font = small;
+            if (day % 2 == 1)
+                cell.frames = Qt::LeftEdge | Qt::RightEdge;
+        } else if (cell.field == QLatin1String("summ")) {
+            cell.font = bold();
+        }
     }
     ReportCell totalLabel = ReportCell::text(264.6, 9.8, QStringLiteral("Итого"));
     totalLabel.font = bold();
     header.cells << totalLabel;
-    ReportCell total = ReportCell::ofExpression(264.6, 10.3, [](const ReportContext &ctx) { return monthTotal(ctx); },
-                                                Qt::AlignHCenter);
-    total.font = bold();
-    detail.cells << total;
 
     ReportGroup group;
     group.headers << header;
@@ -94,8 +86,7 @@ TForm15::TForm15(QObject *parent)
 
 void TForm15::SetMonth(int month, int year)
 {
-    H_Tabel->close();
-    H_Tabel->setParams({{QStringLiteral("mnth"), month}, {QStringLiteral("yea"), year}});
+    ::SetMonth(H_Tabel, month, year);
     monthTitle_ = MonthTitle(month, year);
     QRLabel33 = monthTitle_ + QStringLiteral(" г.");
 }

@@ -21,6 +21,8 @@ public:
 
     // The left edges (mm) of the 31 day columns.
     static const double DayLeft[31];
+    // The month of every worker: his name, each day's hours over all his rows, and their sum.
+    static QString MonthSql();
 
 protected:
     QString DocumentTitle() const override;

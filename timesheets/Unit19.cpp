@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Format.h"
 #include "Handler.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit15.h"
 #include "Unit6.h"
@@ -17,20 +18,6 @@
 #include <QVBoxLayout>
 
 TForm19 *Form19 = nullptr;
-
-namespace {
-const int kFirstDay = 1; // the day columns follow the name
-
-QList<GridColumn> sheetColumns()
-{
-    QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
-    cols << DayGridColumns();
-    GridColumn total{QStringLiteral("summ"), QStringLiteral("Итого"), 48};
-    total.background = QColor(225, 228, 255);
-    cols << total;
-    return cols;
-}
-} // namespace
 
 TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
 {
@@ -55,7 +42,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     const QList<Dataset *> lists{DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3};
     for (int i = 0; i < 3; ++i) {
         DataGrid *grid = grids()[i];
-        grid->setColumns(sheetColumns());
+        grid->setColumns(GridColumns(FindSheet(QStringLiteral("shift-sheet"))->columns));
         grid->setDataset(lists[i]);
         grid->setStyler([this, grid](int row, const GridColumn &col, CellStyle &style) {
             const int day = DayOfField(col.field);
@@ -154,7 +141,7 @@ void TForm19::FormActivate()
 
 void TForm19::colourDayColumns(DataGrid *grid)
 {
-    ColourDayTitles(grid->datasetModel(), kFirstDay, Month(), Year());
+    ColourDayTitles(grid->datasetModel(), Month(), Year());
 }
 
 void TForm19::ComboBox1Change()
@@ -207,7 +194,9 @@ void TForm19::Button2Click()
         return;
     }
     Excel.ExcelSetVisible(false);
-    FillShiftSheetWorkbook(Excel, rows, MonthTitle(Month(), Year()), captionProgress(Button2, QStringLiteral("Excel")));
+    DatasetRows lines(rows);
+    FillSheetWorkbook(Excel, *FindSheet(QStringLiteral("shift-sheet")), lines, rows->recordCount(), MonthTitle(Month(), Year()),
+                      captionProgress(Button2, QStringLiteral("Excel")));
     Excel.ExcelSetVisible(true);
     rows->close();
 }

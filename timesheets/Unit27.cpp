@@ -5,7 +5,7 @@
 #include "ExcelLink.h"
 #include "Format.h"
 #include "Handler.h"
-#include "PieceSheet.h"
+#include "Sheets.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
 #include "Works.h"
@@ -20,29 +20,6 @@
 TForm27 *Form27 = nullptr;
 
 namespace {
-const int kNightColumn = 1;
-const int kPerHourColumn = 35;
-
-int dayColumn(int day)
-{
-    return day + 1;
-}
-
-QList<GridColumn> sheetColumns()
-{
-    QList<GridColumn> cols{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208},
-                           {QStringLiteral("s_night"), QStringLiteral(" "), 30}};
-    cols << DayGridColumns();
-    for (const auto &c : {qMakePair(QStringLiteral("f_price"), QStringLiteral("Итого (р.)")),
-                          qMakePair(QStringLiteral("i_time"), QStringLiteral("Итого (ч.)")),
-                          qMakePair(QStringLiteral("average_price"), QStringLiteral("Час (р.)"))}) {
-        GridColumn col{c.first, c.second, 66};
-        col.background = QColor(225, 228, 255);
-        cols << col;
-    }
-    return cols;
-}
-
 QString money(const QVariant &v)
 {
     return v.isNull() ? QString() : formatMask(v.toDouble(), QStringLiteral("#0.00"));
@@ -58,10 +35,9 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
                             QStringLiteral("H_Tabel_all")};
     for (int i = 0; i < queries.size(); ++i) {
         *queries[i].first = new Dataset(db, names[i], this);
-        (*queries[i].first)->setSql(PieceSheet::sql(queries[i].second));
+        (*queries[i].first)->setSql(FindSheet(QStringLiteral("piece-sheet"), queries[i].second)->sql);
     }
     DBGrid = new DataGrid(this, QStringLiteral("DBGrid"));
-    DBGrid->setColumns(sheetColumns());
     DBGrid->setStyler(
         [this](int, const GridColumn &col, CellStyle &style) { MarkDayOff(col, style, Month(), Year()); });
 
@@ -108,10 +84,10 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
 void TForm27::OpenMode(int mode)
 {
     Tag = mode;
-    setWindowTitle(PieceSheet::caption(mode));
+    Sheet = FindSheet(QStringLiteral("piece-sheet"), mode);
+    setWindowTitle(Sheet->caption);
     CurTabel = mode == 14 ? H_Tabel7777 : mode == 15 ? H_Tabel7778 : mode == 17 ? H_Tabel_all : H_Tabel0;
-    DBGrid->setColumnVisible(kNightColumn, PieceSheet::showsNight(mode));
-    DBGrid->setColumnVisible(kPerHourColumn, PieceSheet::showsPerHour(mode));
+    DBGrid->setColumns(GridColumns(Sheet->columns));
     ShowOnToday(CurTabel);
 }
 
@@ -122,7 +98,7 @@ void TForm27::FormActivate()
 
 void TForm27::showTotals()
 {
-    const PieceSheet::Totals t = PieceSheet::totals(Month(), Year());
+    const PieceTotals t = PieceSheetTotals(Month(), Year());
     DBText4->setText(money(t.average));
     DBText3->setText(money(t.maintenance));
     DBText2->setText(money(t.piece));
@@ -131,19 +107,19 @@ void TForm27::showTotals()
 
 void TForm27::ComboBox1Change()
 {
-    CurTabel->close();
-    PieceSheet::setMonth(CurTabel, Tag, Month(), Year());
+    SetMonth(CurTabel, Month(), Year());
     CurTabel->open();
     showTotals();
-    ColourDayTitles(DBGrid->datasetModel(), dayColumn(1), Month(), Year());
+    ColourDayTitles(DBGrid->datasetModel(), Month(), Year());
     int hidden = 0;
     for (int d = 1; d <= 31; ++d) {
         const bool past = DayColumnOf(d, Month(), Year()) == DayColumn::PastEnd;
-        DBGrid->setColumnVisible(dayColumn(d), !past);
+        DBGrid->setColumnVisible(Sheet->gridColumn(QStringLiteral("d%1").arg(d)), !past);
         hidden += past ? 1 : 0;
     }
     // The grid keeps its overall width: the name column takes the hidden days' room.
-    DBGrid->setColumnSpecWidth(0, PieceSheet::nameWidth(Tag) + kDayColumnWidth * hidden);
+    const int name = Sheet->gridColumn(QStringLiteral("fio"));
+    DBGrid->setColumnSpecWidth(name, GridColumns(Sheet->columns).at(name).width + kDayColumnWidth * hidden);
 }
 
 void TForm27::Button5Click()
@@ -170,5 +146,5 @@ void TForm27::Button3Click()
 
 void TForm27::Button2Click()
 {
-    ExportSheet(CurTabel, [this](ExcelLink &excel, const Progress &progress) { PieceSheet::fillWorkbook(excel, CurTabel, Tag, MonthTitle(Month(), Year()), progress); });
+    ExportSheet(CurTabel);
 }

@@ -5,7 +5,6 @@
 #include "Format.h"
 #include "GroupGrid.h"
 #include "Handler.h"
-#include "Payroll.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
 
@@ -21,15 +20,12 @@ TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     Form30 = this;
     setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
     H_Tabel = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"), this);
-    H_Tabel->setSql(Payroll::sql());
+    Sheet = FindSheet(QStringLiteral("payroll"));
+    H_Tabel->setSql(Sheet->sql);
     model_.setDataset(H_Tabel);
-    model_.setColumns({{QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 50, {}, false},
-                       {QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 438},
-                       {QStringLiteral("sum_all"), QStringLiteral("Сумма"), 150, {}, true, QColor(), QStringLiteral("#0.00")},
-                       {QStringLiteral("sum_all_12"), QStringLiteral("Сумма без РК"), 150, {}, true, QColor(),
-                        QStringLiteral("#0.00")}});
+    model_.setColumns(GridColumns(Sheet->columns));
     DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
-    DBGridEh1->setSource(&model_, QStringLiteral("id_nom"), QStringLiteral("s_nom"), {2, 3}, 1);
+    DBGridEh1->setSource(&model_, Sheet->groupKey, Sheet->groupName, Sheet->sums, QStringLiteral("fio"));
     SheetLayout(DBGridEh1);
     fixSize(830, 546);
 
@@ -45,12 +41,11 @@ void TForm30::Open()
 void TForm30::ComboBox1Change()
 {
     WaitCursor wait;
-    H_Tabel->close();
-    Payroll::setMonth(H_Tabel, Month(), Year());
+    SetMonth(H_Tabel, Month(), Year());
     H_Tabel->open();
 }
 
 void TForm30::Button2Click()
 {
-    ExportSheet(H_Tabel, [this](ExcelLink &excel, const Progress &progress) { Payroll::fillWorkbook(excel, H_Tabel, MonthTitle(Month(), Year()), progress); });
+    ExportSheet(H_Tabel);
 }

@@ -114,7 +114,7 @@ QString RebuildWorksSql()
                           "select id_o, id_p, coalesce(i_night, 0), :m, :y, id_nom,\n%2\n"
                           "from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2 and id_p is not null\n"
                           "group by id_p, id_o, coalesce(i_night, 0), id_nom")
-        .arg(DayColumns(), DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
+        .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
 }
 
 void RebuildWorks(int month, int year, const Progress &progress)

@@ -1,0 +1,467 @@
+#include "Reports.h"
+
+#include "Format.h"
+#include "Layouts.h"
+#include "Pricing.h"
+
+namespace {
+const QColor kTitleBackground(0xF4, 0xF4, 0xF4);
+const QColor kGroupBackground(0xE0, 0xE0, 0xE0);
+const QColor kShaded(0xEF, 0xEF, 0xEF);
+const QColor kFooterBackground(0xDC, 0xDC, 0xDC);
+const Qt::Alignment L = Qt::AlignLeft;
+const Qt::Alignment C = Qt::AlignHCenter;
+
+QFont font(double points, bool bold)
+{
+    QFont f;
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+const Qt::Edges kFramed = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge;
+
+// Money prints in roubles and kopecks.
+const QString kMoney = QStringLiteral("#0.00");
+
+// Cells are written as the layouts give them: position and width in mm, alignment, content.
+struct Cells {
+    QFont font;
+    double lineHeight = 0; // a band of several lines
+    int line = 1;
+    QColor background;     // shaded cells
+    bool reset = false;    // sums reset after printing
+    QList<ReportCell> out;
+
+    Cells &at(int l)
+    {
+        line = l;
+        return *this;
+    }
+    ReportCell &add(ReportCell c, const QString &mask = QString())
+    {
+        c.font = font;
+        c.mask = mask;
+        c.background = background;
+        if (lineHeight > 0) {
+            c.top = (line - 1) * lineHeight;
+            c.height = lineHeight;
+        }
+        out << c;
+        return out.last();
+    }
+    // A fixed text; without a width, as wide as the text.
+    Cells &label(double left, const QString &text, double width = 0)
+    {
+        add(ReportCell::text(left, width, text, L));
+        return *this;
+    }
+    Cells &field(double left, double width, const QString &name, Qt::Alignment a, const QString &mask = QString())
+    {
+        add(ReportCell::ofField(left, width, name, a), mask);
+        return *this;
+    }
+    Cells &expr(double left, double width, ReportValue value, Qt::Alignment a, const QString &mask = QString())
+    {
+        add(ReportCell::ofExpression(left, width, std::move(value), a), mask);
+        return *this;
+    }
+    // sum(term), or an expression over the cell's sums.
+    Cells &sums(double left, double width, QList<ReportTerm> terms, ReportValue value, const QString &mask = QString())
+    {
+        ReportCell &c = add(ReportCell::ofExpression(left, width, std::move(value), C), mask);
+        c.sums = std::move(terms);
+        c.resetAfterPrint = reset;
+        return *this;
+    }
+    Cells &sum(double left, double width, const QString &field, const QString &mask = QString())
+    {
+        return sums(left, width, {[field](const ReportContext &ctx) { return ctx.number(field); }},
+                    [](const ReportContext &ctx) { return ctx.sum(); }, mask);
+    }
+    // A sum of money: of the amounts as the rows print them, in kopecks.
+    Cells &money(double left, double width, const QString &field)
+    {
+        return sums(left, width, {money(field)}, [](const ReportContext &ctx) { return ctx.sum(); }, kMoney);
+    }
+    static ReportTerm money(const QString &field, double divisor = 1)
+    {
+        return [field, divisor](const ReportContext &ctx) { return RoundTo(ctx.number(field), 2) / divisor; };
+    }
+    // Names the last cell, so totals can roll up what it prints.
+    Cells &as(const QString &id)
+    {
+        out.last().id = id;
+        return *this;
+    }
+    // A total of what the cells named `ids` print (since its last reset).
+    Cells &total(double left, double width, const QStringList &ids)
+    {
+        ReportCell &c = add(ReportCell::ofExpression(left, width, [](const ReportContext &ctx) { return ctx.sum(); }, C),
+                            kMoney);
+        c.rollUp = ids;
+        c.resetAfterPrint = reset;
+        return *this;
+    }
+};
+
+ReportTerm term(const QString &field, double divisor = 1)
+{
+    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+}
+
+ReportValue value(const QString &field, double divisor = 1)
+{
+    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+}
+
+ReportValue kindText()
+{
+    return [](const ReportContext &ctx) { return ProductKindText(ctx.integer(QStringLiteral("naimen"))); };
+}
+
+ReportValue colourText()
+{
+    return [](const ReportContext &ctx) { return ColourPrintText(ctx.integer(QStringLiteral("color"))); };
+}
+
+ReportBand band(double height, const QList<ReportCell> &cells, const QColor &background = QColor(),
+                Qt::Edges frames = {})
+{
+    ReportBand b;
+    b.height = height;
+    b.cells = cells;
+    b.background = background;
+    b.frames = frames;
+    return b;
+}
+
+ReportGroup group(const QString &field, const ReportBand &header, const ReportBand &footer)
+{
+    ReportGroup g;
+    g.key = [field](const ReportContext &ctx) { return ctx.value(field); };
+    g.headers << header;
+    g.footers << footer;
+    return g;
+}
+// The report header (title, and captions on some layouts), its 0.5 mm spacer and the report footer.
+ReportGroup reportGroup(const TReportLayout *layout, double height, double titleWidth, double titlePoints,
+                        const QList<ReportCell> &captions, const ReportBand &footer)
+{
+    ReportCell title = ReportCell::ofExpression(0, titleWidth, [layout](const ReportContext &) { return layout->QRLabel1; });
+    title.font = font(titlePoints, true);
+    title.background = kTitleBackground;
+    ReportGroup g;
+    g.headers << band(height, QList<ReportCell>{title} + captions, kTitleBackground) << band(0.5, {});
+    g.footers << footer;
+    return g;
+}
+
+// Lines 2 to 4 of the workers reports' footer: all maintenance works, all
+// average piece-rate works, and everything together, with and without the
+// coefficient. The total without the coefficient adds up the figures printed
+// for its parts: `outputNet` names the output money's.
+void worksTotals(Cells &total, double label, double first, double second, const QString &outputNet)
+{
+    total.at(2).label(label, "Хоз.р.:").expr(first, 28, value("f_sum7_all"), C, kMoney)
+        .expr(second, 28, value("f_sum7_all", 1.2), C, kMoney).as("allWorksNet");
+    total.at(3).label(label, "Ср.сд.:").expr(first, 28, value("f_sum8_all"), C, kMoney)
+        .expr(second, 28, value("f_sum8_all", 1.2), C, kMoney).as("allWorksNet");
+    total.at(4).label(label, "Итого:")
+        .sums(first, 28, {Cells::money("summa")},
+              [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); }, kMoney)
+        .total(second, 28, {outputNet, "allWorksNet"});
+}
+
+QList<ReportCell> captionsAt(double points, const QList<QPair<double, QString>> &texts)
+{
+    Cells c;
+    c.font = font(points, true);
+    for (const auto &t : texts)
+        c.label(t.first, t.second);
+    return c.out;
+}
+// Each worker's name for the workers reports: the enterprise card carrying his
+// code, else the card with his id, else the workers list's name, so every
+// output row counts and two namesakes stay two workers (grouped by id).
+QString workerNames()
+{
+    return QStringLiteral(
+        "with names as (select w.id, coalesce((select p.s_caption from cmn_contractor.person p where "
+        "p.s_code::t_id = w.id order by p.id limit 1), (select p.s_caption from cmn_contractor.person p where p.id = "
+        "w.id), w.fio) as fio from accounts_dep.person w)");
+}
+
+// The output rows of the period with their product, operation and kind.
+const QString kOutputOfPeriod = QStringLiteral(
+    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and "
+    "vid_oper.id=oper.vid\nand oper.id=smena.o_id and smena.data<:to and smena.data>=:from ");
+
+QList<ReportGroup> byWorkers(const TReportLayout *layout)
+{
+    Cells nomFooter{font(9, true), 11.6 / 2};
+    nomFooter.reset = true;
+    nomFooter.at(1).label(39, "Хоз.р.:").expr(54, 19, value("f_sum7"), C, kMoney).label(79, "Ср. сд.:")
+        .expr(93, 19, value("f_sum8"), C, kMoney).sum(118, 19, "kolvo").money(138, 24, "summa")
+        .sums(163, 24, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() / 1.2; }, kMoney)
+        .as("nomNet");
+    nomFooter.at(2).label(123, "Итого:")
+        .sums(138, 24, {Cells::money("summa")},
+              [](const ReportContext &c) { return c.sum() + c.number("f_sum7") + c.number("f_sum8"); }, kMoney)
+        .sums(163, 24, {Cells::money("summa")},
+              [](const ReportContext &c) { return (c.sum() + c.number("f_sum7") + c.number("f_sum8")) / 1.2; }, kMoney);
+    Cells fioFooter{font(9, true), 12.7 / 2};
+    fioFooter.reset = true;
+    fioFooter.background = kShaded;
+    fioFooter.at(1).money(138, 24, "summa").total(163, 24, {"nomNet"}).as("fioNet");
+    fioFooter.at(2)
+        .sums(138, 24, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() + c.number("f_sum78"); },
+              kMoney)
+        .sums(163, 24, {Cells::money("summa")},
+              [](const ReportContext &c) { return (c.sum() + c.number("f_sum78")) / 1.2; }, kMoney);
+    Cells total{font(11, true), 27.5 / 4};
+    total.background = kShaded;
+    total.at(1).money(129, 28, "summa").total(159, 28, {"fioNet"}).as("outputNet");
+    worksTotals(total, 115, 129, 159, "outputNet");
+    Cells fioHeader{font(10, true)};
+    fioHeader.field(0, 160, "fio", L).label(163, "Сумма без Р/К", 25);
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    return {
+        reportGroup(layout, 4.2, 17, 10, {}, band(27.5, total.out, kFooterBackground, kFramed)),
+        group("w_id", band(6.6, fioHeader.out, kGroupBackground), band(12.7, fioFooter.out, QColor(), Qt::BottomEdge)),
+        group("nom", band(5.3, nomHeader.out), band(11.6, nomFooter.out)),
+    };
+}
+
+QList<ReportGroup> byProducts(const TReportLayout *layout)
+{
+    Cells nomFooter{font(9, true)};
+    nomFooter.reset = true;
+    nomFooter.background = kShaded;
+    nomFooter.sum(134, 19, "mass").sum(163, 24, "kolvo");
+    Cells total{font(11, true)};
+    total.label(106, "Итого:");
+    total.background = kShaded;
+    total.sum(131, 24, "mass", "#0").sum(161, 28, "kolvo");
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    return {
+        reportGroup(layout, 7.7, 17, 10, captionsAt(10, {{136, "Коробки"}, {165, "Количество"}}),
+                    band(5.8, total.out, kFooterBackground, kFramed)),
+        group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
+    };
+}
+
+QList<ReportGroup> detailedByWorkers(const TReportLayout *layout)
+{
+    Cells footer{font(9, true), 59.3 / 9};
+    footer.reset = true;
+    footer.background = kShaded;
+    footer.at(1).sum(140, 9, "brk").sum(151, 18, "kolvo").money(170, 20, "summa");
+    footer.background = QColor();
+    footer.at(2).label(115, "Часы").label(132, "Сумма с р/к (р.)").label(162, "Сумма без р/к (р.)");
+    const QList<QPair<QString, QStringList>> works{{"Хоз. раб. (дн.)", {"f_sum7h", "f_sum7"}},
+                                                   {"Хоз. раб. (нч.)", {"f_sum7h_n", "f_sum7_n"}},
+                                                   {"Ср. сд. (дн.)", {"f_sum8h", "f_sum8"}},
+                                                   {"Ср. сд. (нч.)", {"f_sum8h_n", "f_sum8_n"}}};
+    for (int i = 0; i < works.size(); ++i)
+        footer.at(3 + i).label(85, works[i].first).expr(108, 23, value(works[i].second[0]), C)
+            .expr(132, 23, value(works[i].second[1]), C, kMoney)
+            .expr(164, 23, value(works[i].second[1], 1.2), C, kMoney).as("worksNet");
+    footer.at(7).label(85, "Сдел.").sum(108, 23, "sum_time", "#0.00").money(132, 23, "summa")
+        .sums(164, 23, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() / 1.2; }, kMoney)
+        .as("pieceNet");
+    auto hours = [](const ReportContext &c) {
+        return c.sum() + c.number("f_sum7h") + c.number("f_sum7h_n") + c.number("f_sum8h") + c.number("f_sum8h_n");
+    };
+    auto money = [](const ReportContext &c) {
+        return c.sum() + c.number("f_sum7") + c.number("f_sum7_n") + c.number("f_sum8") + c.number("f_sum8_n");
+    };
+    // The worker's total without the coefficient adds up the five figures above it.
+    footer.at(8).label(85, "Итого:").sums(108, 23, {term("sum_time")}, hours, "#0.00")
+        .sums(132, 24, {Cells::money("summa")}, money, kMoney)
+        .total(164, 23, {"worksNet", "pieceNet"});
+    // A worker without hours has no price per hour: 0.00.
+    auto perHour = [](const ReportContext &c) { return c.sum(1) == 0 ? 0.0 : c.sum(0) / c.sum(1); };
+    footer.at(9).label(85, "Цена ср. сд. за 1 ч.:")
+        .sums(132, 24, {Cells::money("summa"), term("sum_time")}, perHour, kMoney)
+        .sums(164, 23, {Cells::money("summa"), term("sum_time")},
+              [perHour](const ReportContext &c) { return perHour(c) / 1.2; }, kMoney);
+    Cells total{font(11, true), 29.6 / 4};
+    total.background = kShaded;
+    total.at(1).sum(132, 24, "kolvo").money(157, 28, "summa");
+    worksTotals(total, 113, 127, 157, "pieceNet");
+    Cells fioHeader{font(10, true)};
+    fioHeader.field(0, 120, "fio", L);
+    fioHeader.out << captionsAt(9, {{127, "Часы"}, {141, "Брак"}, {152, "Количество"}, {177, "Сумма"}});
+    return {
+        reportGroup(layout, 7.7, 17, 10, {}, band(29.6, total.out, QColor(), kFramed)),
+        group("w_id", band(5.3, fioHeader.out, kGroupBackground), band(59.3, footer.out)),
+    };
+}
+
+QList<ReportGroup> detailedByProducts(const TReportLayout *layout)
+{
+    Cells nomFooter{font(9, true)};
+    nomFooter.reset = true;
+    nomFooter.background = kShaded;
+    nomFooter.sum(124, 9, "brk").sum(133, 19, "mass", "#0.00").sum(152, 17, "kolvo").money(170, 20, "summa");
+    Cells total{font(11, true)};
+    total.background = kShaded;
+    total.label(100, "Итого:").sum(124, 9, "brk").sum(133, 19, "mass").sum(152, 17, "kolvo").money(170, 19, "summa");
+    Cells nomHeader{font(10, true)};
+    nomHeader.field(0, 180, "nom", L);
+    return {
+        reportGroup(layout, 7.7, 15, 9, captionsAt(10, {{124, "Брак"}, {135, "Коробки"}, {154, "Кол-во"}, {174, "Сумма"}}),
+                    band(6.6, total.out, kFooterBackground, kFramed)),
+        group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
+    };
+}
+
+// The works money (and hours) of the period: a worker's in a nomenclature
+// group, all of a worker's, everybody's; as the workers reports read them.
+QString works(const QString &what, const QString &where)
+{
+    return QStringLiteral("(select coalesce(sum(%1),0)::numeric(10,2) %2 from accounts_dep.fatigue f where "
+                          "f.d_date<:to and f.d_date>=:from%3)")
+        .arg(what.section(QLatin1Char(' '), 0, 0), what.section(QLatin1Char(' '), 1, 1), where);
+}
+
+// A description from its parts; the detail band's font in points.
+ReportDescription report(const QString &name, const QString &title, const QString &sql, const QList<SheetColumn> &columns,
+                         int points, std::function<QList<ReportGroup>(const TReportLayout *)> groups)
+{
+    ReportDescription r;
+    r.name = name;
+    r.title = title;
+    r.sql = sql;
+    r.columns = columns;
+    r.detailFont = font(points, false);
+    r.groups = std::move(groups);
+    return r;
+}
+
+ReportDescription workers()
+{
+    const QString mine = QStringLiteral(" and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=");
+    const QString sql = QStringList{
+        workerNames(),
+        "select names.fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, ",
+        "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,",
+        works("f.cnt*f.price f_sum7", mine + "7777") + ",",
+        works("f.cnt*f.price f_sum8", mine + "7778") + ",",
+        works("f.cnt*f.price f_sum78", " and f.id_p=smena.w_id") + ",",
+        works("f.cnt*f.price f_sum7_all", " and f.id_o=7777") + ",",
+        works("f.cnt*f.price f_sum8_all", " and f.id_o=7778"),
+        "from accounts_dep.smena left join names on names.id=smena.w_id,accounts_dep.izdel,accounts_dep.vid_oper,",
+        "accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid",
+        "and oper.id=smena.o_id and smena.data<:to and smena.data>=:from",
+        "group by names.fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color",
+        "order by names.fio, smena.w_id, izdel.nom"}
+                            .join(QLatin1Char('\n'));
+    return report(QStringLiteral("workers"), QStringLiteral("   Отчет по рабочим за период с "), sql,
+                  {Computed(kindText()).print(0, 43, L), Column("vid").print(44, 39, C),
+                   Computed(colourText()).print(85, 28, L), Column("kolvo").print(118, 19, C),
+                   Column("summa").print(138, 24, C).masked(kMoney)},
+                  9, byWorkers);
+}
+
+ReportDescription products()
+{
+    const QString sql = QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,\n"
+                           "izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as "
+                           "mass\n") +
+            kOutputOfPeriod +
+            QStringLiteral("\ngroup by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom");
+    return report(QStringLiteral("products"), QStringLiteral("   Отчет по продукции за период с "), sql,
+                  {Computed(kindText()).print(13, 40, L), Column("vid").print(55, 36, C),
+                   Computed(colourText()).print(93, 39, L), Column("mass").print(134, 19, C),
+                   Column("kolvo").print(163, 24, C)},
+                  9, byProducts);
+}
+
+ReportDescription workersDetail()
+{
+    const QString mine = QStringLiteral(" and f.id_p=smena.w_id and f.id_o=%1 and f.i_night=%2");
+    QStringList lines{workerNames(),
+                      "select names.fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,",
+                      "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*",
+                      "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as "
+                      "s_prize,"};
+    for (const auto &w : {qMakePair(QStringLiteral("f.cnt*f.price f_sum7"), mine.arg(7777).arg(0)),
+                          qMakePair(QStringLiteral("f.cnt*f.price f_sum7_n"), mine.arg(7777).arg(1)),
+                          qMakePair(QStringLiteral("f.cnt*f.price f_sum8"), mine.arg(7778).arg(0)),
+                          qMakePair(QStringLiteral("f.cnt*f.price f_sum8_n"), mine.arg(7778).arg(1)),
+                          qMakePair(QStringLiteral("f.cnt f_sum7h"), mine.arg(7777).arg(0)),
+                          qMakePair(QStringLiteral("f.cnt f_sum7h_n"), mine.arg(7777).arg(1)),
+                          qMakePair(QStringLiteral("f.cnt f_sum8h"), mine.arg(7778).arg(0)),
+                          qMakePair(QStringLiteral("f.cnt f_sum8h_n"), mine.arg(7778).arg(1)),
+                          qMakePair(QStringLiteral("f.cnt*f.price f_sum7_all"), QStringLiteral(" and f.id_o=7777"))})
+        lines << works(w.first, w.second) + QLatin1Char(',');
+    lines << works(QStringLiteral("f.cnt*f.price f_sum8_all"), QStringLiteral(" and f.id_o=7778"))
+          << "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena left join names on names.id=smena.w_id,"
+             "accounts_dep.vid_oper "
+          << "where smena.o_id=oper.id and smena.i_id=izdel.id "
+          << "and smena.o_id=oper.id and oper.vid=vid_oper.id "
+          << "and smena.data<:to and smena.data>=:from "
+          << "group by names.fio, marka,vid_oper.vid, oper.naimen, color, smena.w_id "
+          << "order by names.fio, smena.w_id, marka, vid_oper.vid, oper.naimen";
+    return report(QStringLiteral("workers-detail"), QStringLiteral("   Детальный отчет по рабочим за период с "),
+                  lines.join(QLatin1Char('\n')),
+                  {Column("marka").print(0, 41, L), Column("vid").print(43, 29, C), Column("color").print(74, 16, C),
+                   Computed(kindText()).print(91, 30, L), Column("sum_time").print(127, 9, C),
+                   Column("brk").print(140, 9, C), Column("kolvo").print(151, 18, C),
+                   Column("summa").print(170, 20, C).masked(kMoney)},
+                  8, detailedByWorkers);
+}
+
+ReportDescription productsDetail()
+{
+    const QString sql = QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,\n"
+                           "sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, \n"
+                           "sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) "
+                           "as mass \n") +
+            kOutputOfPeriod +
+            QStringLiteral("\ngroup by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa \n"
+                           "order by izdel.nom,marka, vid_oper.vid, oper.naimen");
+    return report(QStringLiteral("products-detail"), QStringLiteral("   Детальный отчет по продукции за период с "), sql,
+                  {Column("marka").print(1, 52, L), Column("vid").print(53, 28, L), Column("color").print(81, 17, C),
+                   Computed(kindText()).print(100, 27, L), Column("brk").print(125, 7, C),
+                   Column("mass").print(134, 19, C), Column("kolvo").print(152, 17, C),
+                   Column("summa").print(170, 19, C).masked(kMoney)},
+                  9, detailedByProducts);
+}
+} // namespace
+
+const QList<ReportDescription> &Reports()
+{
+    static const QList<ReportDescription> reports{workers(), products(), workersDetail(), productsDetail()};
+    return reports;
+}
+
+const ReportDescription *FindReport(const QString &name)
+{
+    for (const ReportDescription &r : Reports())
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+const PeriodExport &ProductsExport()
+{
+    static const PeriodExport sheet = [] {
+        PeriodExport e;
+        e.name = QStringLiteral("products-report");
+        // The by-products report's own statement: the file says what the page says.
+        e.sql = FindReport(QStringLiteral("products"))->sql;
+        e.columns = {Column("nom").sheet(1, "Наименование"),
+                     Computed([](const ReportContext &c) { return ColourExportText(c.value("vid").toString(), c.integer("color")); })
+                         .sheet(2, "Операция"),
+                     Computed(kindText()).sheet(3, "Вид продукции"), Column("mass").sheet(4, "Коробки"),
+                     Computed([](const ReportContext &c) { return qint64(c.number("kolvo")); }).sheet(5, "Кол-во")};
+        return e;
+    }();
+    return sheet;
+}
