@@ -163,3 +163,12 @@ bool TListForm::Choose(int tag, std::function<bool()> handOver, bool hideAdd, bo
         dataset_->close();
     return handedOver_;
 }
+
+bool TListForm::ChooseInto(int tag, const QString &field, QLineEdit *edit, int &id)
+{
+    return Choose(tag, [this, field, edit, &id] {
+        edit->setText(dataset_->text(field).trimmed());
+        id = dataset_->intValue(QStringLiteral("id"));
+        return true;
+    });
+}

@@ -61,6 +61,8 @@ public:
     // closes the dataset unless `keepOpen`. `handOver` takes the picked row into
     // the opener. Answers whether a row was handed over.
     bool Choose(int tag, std::function<bool()> handOver, bool hideAdd = true, bool keepOpen = false);
+    // The plain pick: the chosen row's `field` (trimmed) into `edit` and its id into `id`.
+    bool ChooseInto(int tag, const QString &field, QLineEdit *edit, int &id);
 
     void Edit1Change();
     virtual void Button1Click() = 0;

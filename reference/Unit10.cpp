@@ -68,20 +68,12 @@ void TForm10::FormActivate()
 
 void TForm10::Button3Click()
 {
-    Form3->Choose(1, [this] {
-        Edit1->setText(DataModule6->Izdel->text(QStringLiteral("marka")).trimmed());
-        OpProductId = DataModule6->Izdel->intValue(QStringLiteral("id"));
-        return true;
-    });
+    Form3->ChooseInto(1, QStringLiteral("marka"), Edit1, OpProductId);
 }
 
 void TForm10::Button4Click()
 {
-    Form8->Choose(1, [this] {
-        Edit2->setText(DataModule6->Vid_oper->text(QStringLiteral("vid")).trimmed());
-        OpKindId = DataModule6->Vid_oper->intValue(QStringLiteral("id"));
-        return true;
-    });
+    Form8->ChooseInto(1, QStringLiteral("vid"), Edit2, OpKindId);
 }
 
 void TForm10::Button1Click()

@@ -248,11 +248,7 @@ void TForm11::LoadRow(Dataset *row)
 
 void TForm11::Button3Click()
 {
-    Form5->Choose(1, [this] {
-        Edit1->setText(DataModule6->Workers->text(QStringLiteral("fio")).trimmed());
-        WorkerId = DataModule6->Workers->intValue(QStringLiteral("id"));
-        return true;
-    });
+    Form5->ChooseInto(1, QStringLiteral("fio"), Edit1, WorkerId);
 }
 
 void TForm11::Button4Click()

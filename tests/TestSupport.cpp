@@ -255,6 +255,35 @@ int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds)
     return Command::run(&DataModule6->ADO_DB, sql, binds);
 }
 
+int addWorker(const QString &fio, const QString &position)
+{
+    return idOf(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values (:f, nullif(:p, '')) returning id"),
+                {{"f", fio}, {"p", position}});
+}
+
+int addGroup(const QString &caption)
+{
+    return idOf(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values (:c, 2, 0) "
+                               "returning id"),
+                {{"c", caption}});
+}
+
+int addProduct(const QString &caption, int group, const QVariant &mass)
+{
+    return idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) values "
+                               "(:c, :m, :g) returning id"),
+                {{"c", caption}, {"m", mass}, {"g", group}});
+}
+
+int addOperation(int product, const QString &kind, int productKind)
+{
+    return idOf(QStringLiteral("with added as (insert into accounts_dep.vid_oper (vid) select :k::text where not exists "
+                               "(select 1 from accounts_dep.vid_oper where vid = :k::text) returning id) "
+                               "insert into accounts_dep.oper (vid, naimen, i_id) select coalesce((select id from added), "
+                               "(select min(id) from accounts_dep.vid_oper where vid = :k::text)), :n, :p returning id"),
+                {{"k", kind}, {"n", productKind}, {"p", product}});
+}
+
 QList<QVariantList> rows(const QString &sql, const QList<QPair<QString, QVariant>> &binds)
 {
     Dataset ds(&DataModule6->ADO_DB, QStringLiteral("check"));

@@ -93,6 +93,15 @@ int idOf(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 QList<QVariantList> rows(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 
+// Reference rows a fixture starts from, each answering its new id.
+int addWorker(const QString &fio, const QString &position = QString());
+// A nomenclature group, as the enterprise's classifier keeps one.
+int addGroup(const QString &caption);
+int addProduct(const QString &caption, int group, const QVariant &mass = QVariant());
+// An operation of the kind `kind` on a product (the kind is added when the
+// list has none of that name); `productKind` 0 finished products, 1 blanks.
+int addOperation(int product, const QString &kind, int productKind = 0);
+
 // Acts on the next modal dialog that opens (a chooser, an editor...). If none
 // opens within 10 s the current modal one is closed so no test hangs, and
 // modalTimeouts() counts it.

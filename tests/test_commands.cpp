@@ -181,11 +181,10 @@ private slots:
         runs = 0;
         worker1 = idOf(QStringLiteral("select min(id) from accounts_dep.person"));
         worker2 = idOf(QStringLiteral("select max(id) from accounts_dep.person"));
-        product = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) "
-                                      "select 'Изделие', 1, min(id) from cmn_classifier.item where id_level = 2 returning id"));
-        oper = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, %1 from "
-                                   "accounts_dep.vid_oper where vid = 'Сварка' returning id").arg(product));
-        exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price) values (%1, 10, 10)").arg(oper));
+        product = addProduct(QStringLiteral("Изделие"),
+                             idOf(QStringLiteral("select min(id) from cmn_classifier.item where id_level = 2")), 1);
+        oper = addOperation(product, QStringLiteral("Сварка"));
+        exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price) values (:o, 10, 10)"), {{"o", oper}});
     }
     void cleanup()
     {

@@ -60,22 +60,13 @@ private slots:
     {
         ScreenFixture::open(QStringLiteral("tabel_bare"));
         messages->clear();
-        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Иванов И.И.'), ('Иванов И.И.'), "
-                            "('Петров П.П.')"));
-        ivanov = idOf(QStringLiteral("select min(id) from accounts_dep.person where fio = 'Иванов И.И.'"));
-        namesake = idOf(QStringLiteral("select max(id) from accounts_dep.person where fio = 'Иванов И.И.'"));
-        petrov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Петров П.П.'"));
-        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Верстаки', 2, 0), "
-                            "('Сейфы', 2, 0)"));
-        groupA = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Верстаки'"));
-        groupB = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Сейфы'"));
-        productA = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) values ('ВМ-1', "
-                                       ":g) returning id"),
-                        {{"g", groupA}});
-        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка')"));
-        oper = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
-                                   "accounts_dep.vid_oper where vid = 'Сварка' returning id"),
-                    {{"p", productA}});
+        ivanov = addWorker(QStringLiteral("Иванов И.И."));
+        namesake = addWorker(QStringLiteral("Иванов И.И."));
+        petrov = addWorker(QStringLiteral("Петров П.П."));
+        groupA = addGroup(QStringLiteral("Верстаки"));
+        groupB = addGroup(QStringLiteral("Сейфы"));
+        productA = addProduct(QStringLiteral("ВМ-1"), groupA);
+        oper = addOperation(productA, QStringLiteral("Сварка"));
     }
     void cleanup() { ScreenFixture::close(); }
 

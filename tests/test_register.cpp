@@ -145,17 +145,11 @@ private slots:
         form->RadioButton1->setChecked(true);
         for (int s = 1; s <= 4; ++s)
             DataModule6->ShiftList(s)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-        exec(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values ('Иванов И.И.', 'Маляр'), "
-                            "('Петров П.П.', 'Сварщик')"));
-        ivanov = scalar(QStringLiteral("select id from accounts_dep.person where fio = 'Иванов И.И.'")).toInt();
-        petrov = scalar(QStringLiteral("select id from accounts_dep.person where fio = 'Петров П.П.'")).toInt();
-        product = scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) "
-                                        "select 'ШМ-1', min(id) from cmn_classifier.item returning id")).toInt();
-        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка'), ('Покраска')"));
-        oper1 = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
-                                      "accounts_dep.vid_oper where vid = 'Сварка' returning id"), {{"p", product}}).toInt();
-        oper2 = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 1, :p from "
-                                      "accounts_dep.vid_oper where vid = 'Покраска' returning id"), {{"p", product}}).toInt();
+        ivanov = addWorker(QStringLiteral("Иванов И.И."), QStringLiteral("Маляр"));
+        petrov = addWorker(QStringLiteral("Петров П.П."), QStringLiteral("Сварщик"));
+        product = addProduct(QStringLiteral("ШМ-1"), idOf(QStringLiteral("select min(id) from cmn_classifier.item")));
+        oper1 = addOperation(product, QStringLiteral("Сварка"), 0);
+        oper2 = addOperation(product, QStringLiteral("Покраска"), 1);
         exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price) values (:a, 10, 10), (:a, 20, 12.5), "
                             "(:b, 10, 50)"),
              {{"a", oper1}, {"b", oper2}});
@@ -529,11 +523,8 @@ private slots:
     // filter hid the rows above it.
     void basePriceIsTheChosenOperations()
     {
-        const int other = scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) "
-                                                "select 'ЯЩ-9', min(id) from cmn_classifier.item returning id")).toInt();
-        const int oper3 = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
-                                                "accounts_dep.vid_oper where vid = 'Сварка' returning id"),
-                                 {{"p", other}}).toInt();
+        const int other = addProduct(QStringLiteral("ЯЩ-9"), idOf(QStringLiteral("select min(id) from cmn_classifier.item")));
+        const int oper3 = addOperation(other, QStringLiteral("Сварка"));
         exec(QStringLiteral("insert into accounts_dep.norm (o_id, norma, price) values (:o, 10, 77)"), {{"o", oper3}});
         newRow([&](QWidget *) {
             withModal([] { click(Form11->Button4); },
@@ -590,8 +581,7 @@ private slots:
 
     void splitAmongAssistingWorkers()
     {
-        exec(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values ('Сидоров С.С.', 'Маляр')"));
-        const int sidorov = scalar(QStringLiteral("select id from accounts_dep.person where fio = 'Сидоров С.С.'")).toInt();
+        const int sidorov = addWorker(QStringLiteral("Сидоров С.С."), QStringLiteral("Маляр"));
         splitRow([&](QWidget *editor) {
             QCOMPARE(Form11->RadioGroup1->itemIndex(), 0);
             addAssistant(petrov, QStringLiteral("4"));

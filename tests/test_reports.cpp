@@ -72,12 +72,6 @@ class TestReports : public QObject {
     MessageRecorder *messages = nullptr;
     int ivanov = 0, petrov = 0, groupA = 0, groupB = 0, cabinet = 0, safe = 0, cutting = 0, painting = 0;
 
-    int operation(int product, const QString &kind, int productKind)
-    {
-        return idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, :n, :p from "
-                                   "accounts_dep.vid_oper where vid = :k returning id"),
-                    {{"n", productKind}, {"p", product}, {"k", kind}});
-    }
     void output(int worker, int product, int oper, const QDate &day, double price, int quantity, int colour, int hours = 8)
     {
         exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
@@ -107,22 +101,14 @@ private slots:
     {
         ScreenFixture::open(QStringLiteral("tabel_bare"));
         messages->clear();
-        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Иванов И.И.'), ('Петров П.П.')"));
-        ivanov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Иванов И.И.'"));
-        petrov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Петров П.П.'"));
-        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Верстаки', 2, 0), "
-                            "('Сейфы', 2, 0)"));
-        groupA = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Верстаки'"));
-        groupB = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Сейфы'"));
-        cabinet = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) values "
-                                      "('ВМ-1', 2, :g) returning id"),
-                       {{"g", groupA}});
-        safe = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) values "
-                                   "('СБ-45', 1, :g) returning id"),
-                    {{"g", groupB}});
-        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Резка'), ('Покраска')"));
-        cutting = operation(cabinet, QStringLiteral("Резка"), 1);
-        painting = operation(safe, QStringLiteral("Покраска"), 0);
+        ivanov = addWorker(QStringLiteral("Иванов И.И."));
+        petrov = addWorker(QStringLiteral("Петров П.П."));
+        groupA = addGroup(QStringLiteral("Верстаки"));
+        groupB = addGroup(QStringLiteral("Сейфы"));
+        cabinet = addProduct(QStringLiteral("ВМ-1"), groupA, 2);
+        safe = addProduct(QStringLiteral("СБ-45"), groupB, 1);
+        cutting = addOperation(cabinet, QStringLiteral("Резка"), 1);
+        painting = addOperation(safe, QStringLiteral("Покраска"), 0);
         output(ivanov, cabinet, cutting, kFrom, 12, 10, 0);            // 120.000
         output(ivanov, safe, painting, kFrom.addDays(1), 6, 10, 1);    // 60.000
         output(ivanov, safe, painting, kFrom.addDays(2), 3, 10, 3005); // 30.000
@@ -137,10 +123,6 @@ private slots:
     }
     void cleanup() { ScreenFixture::close(); }
 
-    int worker(const QString &name)
-    {
-        return idOf(QStringLiteral("insert into accounts_dep.person (fio) values (:f) returning id"), {{"f", name}});
-    }
     QStringList workerNames()
     {
         QStringList out;
@@ -294,9 +276,9 @@ private slots:
     // each; numbers too wide for their cells keep their digits.
     void paperCountsEveryWorkerOnce()
     {
-        const int sidorov1 = worker(QStringLiteral("Сидоров С.С."));
-        const int sidorov2 = worker(QStringLiteral("Сидоров С.С."));
-        const int kuznetsov = worker(QStringLiteral("Кузнецов К.К."));
+        const int sidorov1 = addWorker(QStringLiteral("Сидоров С.С."));
+        const int sidorov2 = addWorker(QStringLiteral("Сидоров С.С."));
+        const int kuznetsov = addWorker(QStringLiteral("Кузнецов К.К."));
         exec(QStringLiteral("update cmn_contractor.person set s_code = '77001' where id = :k"), {{"k", kuznetsov}});
         output(sidorov1, cabinet, cutting, kFrom.addDays(5), 10, 10, 0);  // 100.00
         output(sidorov2, cabinet, cutting, kFrom.addDays(5), 5, 10, 0);   // 50.00
@@ -365,13 +347,10 @@ private slots:
     // then added, never divided again.
     void totalsAddUpWhatTheyTotal()
     {
-        const int orlov = worker(QStringLiteral("Орлов О.О."));
-        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Шкафы', 2, 0)"));
-        const int groupC = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Шкафы'"));
-        const int cupboard = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) "
-                                                 "values ('ШК-1', 1, :g) returning id"),
-                                  {{"g", groupC}});
-        const int cupboardCutting = operation(cupboard, QStringLiteral("Резка"), 1);
+        const int orlov = addWorker(QStringLiteral("Орлов О.О."));
+        const int groupC = addGroup(QStringLiteral("Шкафы"));
+        const int cupboard = addProduct(QStringLiteral("ШК-1"), groupC, 1);
+        const int cupboardCutting = addOperation(cupboard, QStringLiteral("Резка"), 1);
         output(orlov, cabinet, cutting, kFrom.addDays(4), 10.10, 1, 0);
         output(orlov, safe, painting, kFrom.addDays(4), 10.10, 1, 0);
         output(orlov, cupboard, cupboardCutting, kFrom.addDays(4), 10.10, 1, 0);

@@ -106,19 +106,11 @@ private slots:
     {
         ScreenFixture::open(QStringLiteral("tabel_bare"));
         messages->clear();
-        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Антонов А.А.'), ('Борисов Б.Б.'), "
-                            "('Волков В.В.')"));
         workers.clear();
-        for (const QVariantList &r : rows(QStringLiteral("select id from accounts_dep.person order by fio")))
-            workers << r[0].toInt();
-        product = scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) select "
-                                        "'ШМ-1', min(id) from cmn_classifier.item returning id"))
-                      .toInt();
-        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка')"));
-        oper = scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
-                                     "accounts_dep.vid_oper returning id"),
-                      {{"p", product}})
-                   .toInt();
+        for (const QString &fio : {QStringLiteral("Антонов А.А."), QStringLiteral("Борисов Б.Б."), QStringLiteral("Волков В.В.")})
+            workers << addWorker(fio);
+        product = addProduct(QStringLiteral("ШМ-1"), idOf(QStringLiteral("select min(id) from cmn_classifier.item")));
+        oper = addOperation(product, QStringLiteral("Сварка"));
     }
     void cleanup()
     {

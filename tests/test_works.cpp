@@ -120,20 +120,12 @@ private slots:
         messages->clear();
         messages->answers.clear();
         messages->defaultAnswer = true;
-        exec(QStringLiteral("insert into accounts_dep.person (fio) values ('Иванов И.И.'), ('Петров П.П.')"));
-        ivanov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Иванов И.И.'"));
-        petrov = idOf(QStringLiteral("select id from accounts_dep.person where fio = 'Петров П.П.'"));
-        exec(QStringLiteral("insert into cmn_classifier.item (s_caption, id_level, b_excluded) values ('Группа А', 2, 0), "
-                            "('Группа Б', 2, 0)"));
-        groupA = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Группа А'"));
-        groupB = idOf(QStringLiteral("select id from cmn_classifier.item where s_caption = 'Группа Б'"));
-        product = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_class_item) values ('ШМ-1', "
-                                      ":g) returning id"),
-                       {{"g", groupA}});
-        exec(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Сварка')"));
-        oper = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) select id, 0, :p from "
-                                   "accounts_dep.vid_oper where vid = 'Сварка' returning id"),
-                    {{"p", product}});
+        ivanov = addWorker(QStringLiteral("Иванов И.И."));
+        petrov = addWorker(QStringLiteral("Петров П.П."));
+        groupA = addGroup(QStringLiteral("Группа А"));
+        groupB = addGroup(QStringLiteral("Группа Б"));
+        product = addProduct(QStringLiteral("ШМ-1"), groupA);
+        oper = addOperation(product, QStringLiteral("Сварка"));
     }
     void cleanup() { ScreenFixture::close(); }
 

@@ -12,7 +12,28 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
+
+QProgressBar *MakeRebuildBar(QWidget *parent)
+{
+    auto *bar = make<QProgressBar>(parent, "PB");
+    bar->setMinimum(1);
+    bar->setVisible(false);
+    return bar;
+}
+
+void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
+                   const std::function<void()> &readAgain)
+{
+    WaitCursor wait;
+    letGo();
+    {
+        const ProgressBarShown shown(bar);
+        rebuild(shown.progress());
+    }
+    afterCommit(readAgain);
+}
 
 TMonthSheetForm::TMonthSheetForm(QWidget *parent, const QString &name) : TForm(parent, name)
 {

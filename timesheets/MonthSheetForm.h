@@ -7,6 +7,15 @@
 class Dataset;
 class QComboBox;
 class QHBoxLayout;
+class QProgressBar;
+
+// The bar a sheet screen's rebuild shows, hidden until it runs.
+QProgressBar *MakeRebuildBar(QWidget *parent);
+// A month's rebuild behind a sheet screen: `letGo` closes the rows it shows,
+// `rebuild` runs with the bar showing how far it got, and `readAgain` reads
+// the rows once the rebuild has committed.
+void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
+                   const std::function<void()> &readAgain);
 
 // What the monthly sheets share: the month box and the year box (the years
 // with time-sheet rows, and always the one asked for), "Excel", "Обновить"

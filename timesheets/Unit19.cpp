@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Format.h"
 #include "Handler.h"
+#include "MonthSheetForm.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit15.h"
@@ -63,9 +64,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     }
     Button2 = make<QPushButton>(TabSheet1, "Button2", QStringLiteral("Excel"));
     Button1 = make<QPushButton>(TabSheet1, "Button1", QStringLiteral("Перестроить"));
-    PB = make<QProgressBar>(TabSheet1, "PB");
-    PB->setMinimum(1);
-    PB->setVisible(false);
+    PB = MakeRebuildBar(TabSheet1);
     auto *firstTabRow = new QHBoxLayout;
     firstTabRow->addWidget(Button2);
     firstTabRow->addWidget(Button1);
@@ -170,17 +169,17 @@ void TForm19::Button5Click()
 
 void TForm19::Button1Click()
 {
-    WaitCursor wait;
-    for (DataGrid *grid : grids())
-        grid->dataset()->close();
-    {
-        const ProgressBarShown shown(PB);
-        RebuildShifts(Month(), Year(), shown.progress());
-    }
-    afterCommit([this] {
-        for (DataGrid *grid : grids())
-            grid->dataset()->open();
-    });
+    RebuildBehind(
+        PB,
+        [this] {
+            for (DataGrid *grid : grids())
+                grid->dataset()->close();
+        },
+        [this](const Progress &progress) { RebuildShifts(Month(), Year(), progress); },
+        [this] {
+            for (DataGrid *grid : grids())
+                grid->dataset()->open();
+        });
 }
 
 void TForm19::Button2Click()

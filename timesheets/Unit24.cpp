@@ -109,21 +109,13 @@ void TForm24::ShowPrice()
 
 void TForm24::Button3Click()
 {
-    Form5->Choose(24, [this] {
-        Edit1->setText(DataModule6->Workers->text(QStringLiteral("fio")).trimmed());
-        WorkerId = DataModule6->Workers->intValue(QStringLiteral("id"));
-        return true;
-    });
+    Form5->ChooseInto(24, QStringLiteral("fio"), Edit1, WorkerId);
     ShowPrice();
 }
 
 void TForm24::Button4Click()
 {
-    Form26->Choose(24, [this] {
-        NomId = Form26->item->intValue(QStringLiteral("id"));
-        Edit2->setText(Form26->item->text(QStringLiteral("s_caption")).trimmed());
-        return true;
-    });
+    Form26->ChooseInto(24, QStringLiteral("s_caption"), Edit2, NomId);
 }
 
 void TForm24::Button1Click()

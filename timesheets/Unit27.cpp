@@ -60,9 +60,7 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     }
     Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Перестроить"));
     Button3->setAutoDefault(false);
-    PB = make<QProgressBar>(this, "PB");
-    PB->setMinimum(1);
-    PB->setVisible(false);
+    PB = MakeRebuildBar(this);
     auto *panel2 = new QHBoxLayout;
     panel2->addWidget(Button2);
     panel2->addWidget(Button5);
@@ -132,16 +130,12 @@ void TForm27::Button5Click()
 
 void TForm27::Button3Click()
 {
-    WaitCursor wait;
-    CurTabel->close();
-    {
-        const ProgressBarShown shown(PB);
-        RebuildWorks(Month(), Year(), shown.progress());
-    }
-    afterCommit([this] {
-        CurTabel->open();
-        showTotals();
-    });
+    RebuildBehind(
+        PB, [this] { CurTabel->close(); }, [this](const Progress &progress) { RebuildWorks(Month(), Year(), progress); },
+        [this] {
+            CurTabel->open();
+            showTotals();
+        });
 }
 
 void TForm27::Button2Click()
