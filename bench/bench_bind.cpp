@@ -45,7 +45,7 @@ Params paramsOf(const QString &sql, const Binds &binds)
 }
 
 // The old way: each value written into the text as the driver formats a
-// literal, and every row read into values.
+// literal, and every row read into values and kept, as a dataset keeps them.
 int formatted(const Params &params)
 {
     QSqlDatabase db = DataModule6->ADO_DB.db();
@@ -61,14 +61,15 @@ int formatted(const Params &params)
     q.setForwardOnly(true);
     if (!q.exec(text))
         qFatal("%s", qPrintable(q.lastError().text()));
-    int rows = 0;
+    QVector<QVector<QVariant>> rows;
     const int columns = q.record().count();
     while (q.next()) {
+        QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++rows;
+            row[c] = q.value(c);
+        rows.push_back(std::move(row));
     }
-    return rows;
+    return int(rows.size());
 }
 
 int bound(const Params &params)
@@ -108,27 +109,28 @@ int main(int argc, char **argv)
         {"duplicate check (6 values)",
          QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and "
                         "i_id=:i_id and data=:data and smena=:smena and color=:color"),
-         400},
-        {"piece-rate sheet, a month (4 values, 12 uses)", FindSheet(QStringLiteral("piece-sheet"), 9)->sql, 9},
-        {"payroll sheet, a month", FindSheet(QStringLiteral("payroll"))->sql, 9},
-        {"workers report, a month", FindReport(QStringLiteral("workers"))->sql, 5},
+         2000},
+        {"piece-rate sheet, a month (4 values, 12 uses)", FindSheet(QStringLiteral("piece-sheet"), 9)->sql, 21},
+        {"payroll sheet, a month", FindSheet(QStringLiteral("payroll"))->sql, 21},
+        {"workers report, a month", FindReport(QStringLiteral("workers"))->sql, 11},
     };
     printf("month %s\n", qPrintable(first.toString(QStringLiteral("yyyy-MM"))));
     for (const Case &c : cases) {
         const Params params = paramsOf(c.sql, values);
         int rowsBound = 0, rowsFormatted = 0;
-        // Alternate, so a warm cache favours neither.
-        std::vector<double> b, f;
-        for (int round = 0; round < 3; ++round) {
-            b.push_back(medianMs(c.runs, [&] { rowsBound = bound(params); }));
-            f.push_back(medianMs(c.runs, [&] { rowsFormatted = formatted(params); }));
+        // Pairs run back to back, so a busy moment of the machine falls on both.
+        std::vector<double> b, f, ratios;
+        for (int run = 0; run < c.runs; ++run) {
+            b.push_back(medianMs(1, [&] { rowsBound = bound(params); }));
+            f.push_back(medianMs(1, [&] { rowsFormatted = formatted(params); }));
+            ratios.push_back(b.back() / f.back());
         }
-        std::sort(b.begin(), b.end());
-        std::sort(f.begin(), f.end());
+        for (auto *v : {&b, &f, &ratios})
+            std::sort(v->begin(), v->end());
         if (rowsBound != rowsFormatted)
             qFatal("%s: %d rows bound, %d formatted", c.what, rowsBound, rowsFormatted);
-        printf("%s: bound %.3f ms, formatted %.3f ms, ratio %.2f (%d rows)\n", c.what, b[1], f[1], b[1] / f[1],
-               rowsBound);
+        printf("%s: bound %.3f ms, formatted %.3f ms (medians of %d pairs), ratio %.2f (%d rows)\n", c.what,
+               b[b.size() / 2], f[f.size() / 2], c.runs, ratios[ratios.size() / 2], rowsBound);
     }
     return 0;
 }

@@ -31,12 +31,13 @@ ConnectionParams parseConnectionString(const QString &text)
 
 QString connectOptions(const QString &sslmode)
 {
-    // Values reach the server as literals quoted by the driver, which decides at
-    // connect time whether a backslash escapes. Pinning the setting in the start-up
-    // packet keeps it for the whole session: a server-side change and reload
-    // cannot turn a typed backslash into SQL. Day-first dates read the same on
-    // every server too.
-    QString options = QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY'");
+    // Settings pinned in the start-up packet hold for the whole session, whatever
+    // the server's configuration says: backslashes in literals stay literal,
+    // day-first dates read the same on every server, and no statement waits
+    // for a JIT compilation (a report's statement spent most of its second
+    // compiling code it then ran once).
+    QString options = QStringLiteral(
+        "connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY -c jit=off'");
     if (!sslmode.isEmpty())
         options += QStringLiteral(";sslmode=") + sslmode.toLower();
     return options;
@@ -73,6 +74,8 @@ void Connection::open()
 
 void Connection::close()
 {
+    if (reader_)
+        reader_->close();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -95,9 +98,30 @@ QSqlDatabase Connection::db()
     return d;
 }
 
+Connection *Connection::reader()
+{
+    if (!reader_)
+        reader_ = std::make_unique<Connection>(name_ + QStringLiteral("-reader"));
+    if (!QSqlDatabase::database(reader_->name(), false).isOpen()) {
+        reader_->setConnectionString(connectionString_);
+        reader_->open();
+    }
+    return reader_.get();
+}
+
 PgResult::~PgResult()
 {
     PQclear(r_);
+}
+
+PgResult &PgResult::operator=(PgResult &&other) noexcept
+{
+    if (this != &other) {
+        PQclear(r_);
+        r_ = other.r_;
+        other.r_ = nullptr;
+    }
+    return *this;
 }
 
 int PgResult::rows() const
@@ -170,17 +194,99 @@ PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *type
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return PgResult(raw);
-    const PgResult failed(raw); // frees it, whatever is thrown
-    if (!raw || PQstatus(conn) == CONNECTION_BAD) {
+    fail(conn, raw);
+}
+
+PgStream Connection::stream(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+                            const int *lengths)
+{
+    PGconn *conn = handleOf(db());
+    if (!conn)
+        throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
+    if (!PQsendQueryParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0))
+        fail(conn, nullptr);
+    PQsetSingleRowMode(conn);
+    return PgStream(this, conn);
+}
+
+void Connection::fail(PGconn *conn, PGresult *result)
+{
+    const PgResult failed(result); // frees it, whatever is thrown
+    if (!result || PQstatus(conn) == CONNECTION_BAD) {
         const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         // The connection is gone: closed here, opened again by the next statement.
         QSqlDatabase::database(name_, false).close();
         throw DbError(text.isEmpty() ? QStringLiteral("server closed the connection unexpectedly") : text,
                       QStringLiteral("08006"));
     }
-    QString message = field(raw, PG_DIAG_MESSAGE_PRIMARY);
-    const QString detail = field(raw, PG_DIAG_MESSAGE_DETAIL);
+    QString message = field(result, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = field(result, PG_DIAG_MESSAGE_DETAIL);
     if (!detail.isEmpty())
         message += QLatin1Char('\n') + detail;
-    throw DbError(message, field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_CONSTRAINT_NAME));
+    throw DbError(message, field(result, PG_DIAG_SQLSTATE), field(result, PG_DIAG_CONSTRAINT_NAME));
+}
+
+PgStream::PgStream(Connection *owner, PGconn *conn) : owner_(owner), conn_(conn)
+{
+    current_ = PgResult(fetch());
+    finished_ = !current_.r_;
+}
+
+PgStream::PgStream(PgStream &&other) noexcept
+    : owner_(other.owner_), conn_(other.conn_), current_(std::move(other.current_)), started_(other.started_),
+      finished_(other.finished_)
+{
+    other.finished_ = true;
+    other.conn_ = nullptr;
+}
+
+PgStream::~PgStream()
+{
+    if (finished_ || !conn_)
+        return;
+    // The rest is not wanted: the server stops, and what it already sent is read away.
+    if (PGcancel *cancel = PQgetCancel(conn_)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+    drain();
+}
+
+PGresult *PgStream::fetch()
+{
+    PGresult *r = PQgetResult(conn_);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_COMMAND_OK;
+    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return r;
+    finished_ = true;
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+    if (!lost)
+        drain();
+    owner_->fail(conn_, r);
+}
+
+void PgStream::drain()
+{
+    while (PGresult *r = PQgetResult(conn_))
+        PQclear(r);
+    finished_ = true;
+}
+
+bool PgStream::next()
+{
+    if (finished_)
+        return false;
+    if (started_)
+        current_ = PgResult(fetch());
+    started_ = true;
+    if (current_.r_ && PQresultStatus(current_.r_) == PGRES_SINGLE_TUPLE)
+        return true;
+    // The result that ends the rows keeps the columns. What follows it may
+    // still be a failure: a deferred constraint checked as the statement commits.
+    if (current_.r_)
+        while (PGresult *after = fetch())
+            PQclear(after);
+    finished_ = true;
+    return false;
 }

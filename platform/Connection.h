@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 // What a connection string of the form "KEY=value;KEY=value;" tells the
 // PostgreSQL driver. Keys are matched without regard to case.
@@ -30,6 +31,7 @@ public:
     explicit PgResult(pg_result *result = nullptr) : r_(result) {}
     ~PgResult();
     PgResult(PgResult &&other) noexcept : r_(other.r_) { other.r_ = nullptr; }
+    PgResult &operator=(PgResult &&other) noexcept;
     PgResult(const PgResult &) = delete;
     PgResult &operator=(const PgResult &) = delete;
 
@@ -44,7 +46,44 @@ public:
     int affected() const;
 
 private:
+    friend class PgStream;
     pg_result *r_;
+};
+
+class Connection;
+struct pg_conn;
+
+// A statement's rows as the server sends them, one at a time (libpq's
+// single-row mode): the client reads a row while the server makes the next,
+// and holds only that row. The statement's columns are known, and a failure
+// to start it thrown, as soon as the stream exists. A stream dropped before
+// its end cancels the rest. Its connection runs nothing else meanwhile.
+class PgStream {
+public:
+    PgStream(PgStream &&other) noexcept;
+    PgStream(const PgStream &) = delete;
+    PgStream &operator=(const PgStream &) = delete;
+    PgStream &operator=(PgStream &&) = delete;
+    ~PgStream();
+
+    // Moves to the next row; false after the last. Throws DbError when the
+    // server fails the statement on the way.
+    bool next();
+    // The columns, and after next() answered true the current row (row 0).
+    const PgResult &current() const { return current_; }
+
+private:
+    friend class Connection;
+    PgStream(Connection *owner, pg_conn *conn);
+    // The next result of the statement; throws for a failure.
+    pg_result *fetch();
+    void drain();
+
+    Connection *owner_;
+    pg_conn *conn_;
+    PgResult current_;
+    bool started_ = false;
+    bool finished_ = false;
 };
 
 // The program's one database connection. Datasets and commands take their
@@ -72,6 +111,13 @@ public:
     // connection the server dropped is closed, to be opened again on next use.
     PgResult exec(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
                   const int *lengths);
+    // Starts one statement whose rows are read as they come (see PgStream).
+    PgStream stream(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+                    const int *lengths);
+    // A second connection to the same database, for rows read while this one
+    // runs other statements (a report's rows streamed during its layout):
+    // opened on first use, with this one's settings, and closed with it.
+    Connection *reader();
 
     // Nesting depth of Transaction guards; only the outermost one talks to the server.
     int transactionDepth = 0;
@@ -80,7 +126,13 @@ public:
     QSet<QString> heldLocks;
 
 private:
+    friend class PgStream;
+    // Throws the DbError a failed result (or a lost connection) stands for; a
+    // connection the server dropped is closed, to be opened again on next use.
+    [[noreturn]] void fail(pg_conn *conn, pg_result *result);
+
     QString name_;
     QString connectionString_;
     bool wanted_ = false; // opened by the program and not closed since
+    std::unique_ptr<Connection> reader_;
 };

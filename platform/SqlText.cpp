@@ -1,12 +1,12 @@
 #include "SqlText.h"
 
-#include "DbError.h"
-
 #include "Connection.h"
+#include "DbError.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
 #include <stdexcept>
 
 namespace {
@@ -59,6 +59,7 @@ ParsedSql parseNamedParams(const QString &sql)
         ++i;
     }
     out.chunks << chunk;
+    out.serverText = out.numbered(&out.serverOrder).toUtf8();
     return out;
 }
 
@@ -138,15 +139,31 @@ QMetaType typeOf(unsigned oid)
     }
 }
 
+// A number as the server writes it ("-12.5", "NaN" aside), read without
+// regard to the host's locale.
+template <class T>
+T numberOf(const char *text, int length)
+{
+    T value{};
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
 QVariant valueOf(const char *text, int length, QMetaType type)
 {
     const QByteArray raw = QByteArray::fromRawData(text, length);
     switch (type.id()) {
     case QMetaType::Bool: return raw == "t";
-    case QMetaType::LongLong: return raw.toLongLong();
-    case QMetaType::Int: return raw.toInt();
-    case QMetaType::UInt: return raw.toUInt();
-    case QMetaType::Double: return raw.toDouble();
+    case QMetaType::LongLong: return numberOf<qlonglong>(text, length);
+    case QMetaType::Int: return numberOf<int>(text, length);
+    case QMetaType::UInt: return numberOf<uint>(text, length);
+    case QMetaType::Double: {
+        // The server writes special values in words, which from_chars does not read.
+        double value = 0;
+        if (std::from_chars(text, text + length, value).ec != std::errc())
+            value = raw.toDouble();
+        return value;
+    }
     case QMetaType::QDate: return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
     case QMetaType::QTime: return QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs);
     case QMetaType::QDateTime: {
@@ -215,12 +232,10 @@ void setStatementHook(StatementHook hook)
     statementHook() = std::move(hook);
 }
 
-StatementResult runStatement(Connection *connection, const Params &params)
+BoundStatement::BoundStatement(const Params &params)
 {
-    QStringList order;
-    QString text = params.parsed().numbered(&order);
-    QVector<Bound> values;
-    values.reserve(order.size());
+    const QStringList &order = params.parsed().serverOrder;
+    bound_.reserve(order.size());
     for (const QString &name : order) {
         if (!params.has(name))
             throw std::logic_error("parameter :" + name.toStdString() + " has no value");
@@ -228,34 +243,72 @@ StatementResult runStatement(Connection *connection, const Params &params)
         // The protocol ends a text at a NUL; the value would arrive cut off.
         if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
             throw DbError(QStringLiteral("text value contains a NUL character"), QStringLiteral("22021"));
-        values << bind(v);
+        const Bound b = bind(v);
+        types_ << b.type;
+        bound_ << b.text;
+        lengths_ << int(b.text.size());
+        nulls_ << b.null;
     }
-    if (statementHook())
-        statementHook()(text);
-    QVector<Oid> types;
-    QVector<const char *> texts;
-    QVector<int> lengths;
-    for (const Bound &b : values) {
-        types << Oid(b.type);
-        texts << (b.null ? nullptr : b.text.constData());
-        lengths << int(b.text.size());
+    for (int i = 0; i < bound_.size(); ++i)
+        values_ << (nulls_[i] ? nullptr : bound_[i].constData());
+    text_ = params.parsed().serverText;
+    if (statementHook()) {
+        QString hooked = QString::fromUtf8(text_);
+        statementHook()(hooked);
+        text_ = hooked.toUtf8();
     }
-    PgResult result = connection->exec(text.toUtf8(), int(values.size()), reinterpret_cast<const unsigned *>(types.constData()),
-                                       texts.constData(), lengths.constData());
-    StatementResult out;
+}
+
+PgResult BoundStatement::exec(Connection *connection) const
+{
+    return connection->exec(text_, count(), types_.constData(), values_.constData(), lengths_.constData());
+}
+
+PgStream BoundStatement::stream(Connection *connection) const
+{
+    return connection->stream(text_, count(), types_.constData(), values_.constData(), lengths_.constData());
+}
+
+QVector<ResultField> fieldsOf(const PgResult &result)
+{
+    QVector<ResultField> fields;
     const int columns = result.columns();
-    out.fields.reserve(columns);
+    fields.reserve(columns);
     for (int c = 0; c < columns; ++c)
-        out.fields.push_back({result.name(c), typeOf(result.type(c))});
-    const int n = result.rows();
-    out.rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        QVector<QVariant> row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = result.isNull(r, c) ? QVariant(out.fields[c].type)
-                                         : valueOf(result.value(r, c), result.length(r, c), out.fields[c].type);
-        out.rows.push_back(std::move(row));
+        fields.push_back({result.name(c), typeOf(result.type(c))});
+    return fields;
+}
+
+QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultField> &fields)
+{
+    QVector<QVariant> values(fields.size());
+    for (int c = 0; c < fields.size(); ++c)
+        values[c] = result.isNull(row, c) ? QVariant(fields[c].type)
+                                          : valueOf(result.value(row, c), result.length(row, c), fields[c].type);
+    return values;
+}
+
+StatementResult runStatement(Connection *connection, const Params &params)
+{
+    const BoundStatement statement(params);
+    StatementResult out;
+    if (statement.count() == 0) {
+        // Possibly several statements at once: the simple protocol, all rows in one answer.
+        const PgResult result = statement.exec(connection);
+        out.fields = fieldsOf(result);
+        const int n = result.rows();
+        out.rows.reserve(n);
+        for (int r = 0; r < n; ++r)
+            out.rows.push_back(rowOf(result, r, out.fields));
+        out.affected = result.affected();
+        return out;
     }
-    out.affected = result.affected();
+    // Row by row: each is read while the server makes the next, and no answer
+    // the size of the whole result is ever held beside the rows.
+    PgStream rows = statement.stream(connection);
+    out.fields = fieldsOf(rows.current());
+    while (rows.next())
+        out.rows.push_back(rowOf(rows.current(), 0, out.fields));
+    out.affected = rows.current().affected();
     return out;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 
 class Connection;
+class PgResult;
+class PgStream;
 
 // A statement's named parameters (":data"), found outside quotes and apart
 // from "::" casts. The server gets them as its own numbered parameters ($1..),
@@ -18,6 +20,9 @@ struct ParsedSql {
     QStringList names;   // lower-case names in order of appearance, repeats kept
     // The text with $n in place of each name, and the names in the order of n.
     QString numbered(QStringList *order) const;
+    // The same, worked out once: what the server is sent.
+    QByteArray serverText;
+    QStringList serverOrder;
 };
 ParsedSql parseNamedParams(const QString &sql);
 
@@ -53,6 +58,29 @@ struct StatementResult {
     QVector<QVector<QVariant>> rows;
     int affected = 0;
 };
+
+// A statement ready to send: its text with $n in place of the names, and its
+// values as the server's typed parameters. Throws std::logic_error for a name
+// without a value, before anything reaches the server.
+class BoundStatement {
+public:
+    explicit BoundStatement(const Params &params);
+    int count() const { return int(bound_.size()); }
+    PgResult exec(Connection *connection) const;
+    PgStream stream(Connection *connection) const;
+
+private:
+    QByteArray text_;
+    QVector<QByteArray> bound_;
+    QVector<unsigned> types_;
+    QVector<const char *> values_;
+    QVector<int> lengths_;
+    QVector<bool> nulls_;
+};
+
+// A result's columns, and one of its rows as values of those columns' types.
+QVector<ResultField> fieldsOf(const PgResult &result);
+QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultField> &fields);
 
 // Runs a statement on the connection with its values bound as the server's
 // parameters (never written into the text), in one round trip. Throws
