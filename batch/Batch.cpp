@@ -1,12 +1,11 @@
 #include "Batch.h"
 
-#include "Dataset.h"
 #include "DbError.h"
 #include "ExcelLink.h"
 #include "Format.h"
 #include "Layouts.h"
 #include "Messages.h"
-#include "SheetExport.h"
+#include "QueryRows.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Startup.h"
@@ -93,9 +92,13 @@ struct Job {
         if (!terminal)
             return {};
         QTextStream &stream = err;
+        // Rows read as they come have no total: the count so far.
         return [&stream, what](int done, int total) {
-            stream << '\r' << what << ": " << done << " из " << total << Qt::flush;
-            if (done >= total)
+            stream << '\r' << what << ": " << done;
+            if (total > 0)
+                stream << " из " << total;
+            stream << Qt::flush;
+            if (total > 0 && done >= total)
                 stream << Qt::endl;
         };
     }
@@ -107,6 +110,8 @@ struct Job {
         ExcelLink excel;
         excel.openInMemory();
         fill(excel, progress(QStringLiteral("Строки")));
+        if (terminal)
+            err << Qt::endl;
         QString error;
         if (!ExcelLink::save(excel.workbook(), output, &error)) {
             err << error << Qt::endl;
@@ -254,17 +259,14 @@ BatchCommand sheetCommand(const MonthSheet &sheet)
             },
             [name](Job &job) {
                 const MonthSheet &sheet = *FindSheet(name, job.variant);
-                Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
-                rows.setSql(sheet.sql);
-                SetMonth(&rows, job.month, job.year);
-                rows.open();
+                QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet.sql, MonthBinds(job.month, job.year)));
+                int written = 0;
                 if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
-                        DatasetRows lines(&rows);
-                        FillSheetWorkbook(excel, sheet, lines, rows.recordCount(), job.monthTitle(), progress);
+                        written = FillSheetWorkbook(excel, sheet, rows, 0, job.monthTitle(), progress);
                     }))
                     return 1;
-                job.out << "Выгружено за " << job.monthTitle() << ": строк " << rows.recordCount() << ", файл "
-                        << job.output << Qt::endl;
+                job.out << "Выгружено за " << job.monthTitle() << ": строк " << written << ", файл " << job.output
+                        << Qt::endl;
                 return 0;
             }};
 }
@@ -280,18 +282,15 @@ BatchCommand productsExportCommand()
             },
             [](Job &job) {
                 const PeriodExport &sheet = ProductsExport();
-                Dataset rows(&DataModule6->ADO_DB, QStringLiteral("rows"));
-                rows.setSql(sheet.sql);
-                SetPeriod(&rows, job.from, job.to);
-                ApplyProductKind(&rows, job.productKind);
-                rows.open();
+                QueryRows rows(&DataModule6->ADO_DB,
+                               StatementParams(sheet.sql, {{QStringLiteral("from"), job.from}, {QStringLiteral("to"), job.to}}),
+                               ProductKindFilter(job.productKind));
+                int written = 0;
                 if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
-                        WriteTitles(excel, sheet.columns, 1, false);
-                        DatasetRows lines(&rows);
-                        WriteRows(excel, sheet.columns, lines, 2, false, rows.recordCount(), progress);
+                        written = FillPeriodWorkbook(excel, sheet, rows, 0, progress);
                     }))
                     return 1;
-                job.out << "Выгружено строк " << rows.recordCount() << ", файл " << job.output << Qt::endl;
+                job.out << "Выгружено строк " << written << ", файл " << job.output << Qt::endl;
                 return 0;
             }};
 }

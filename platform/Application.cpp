@@ -20,6 +20,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     useRussianLocale();
     // The screens' pixel sizes assume a compact sans font with Arial metrics.
     setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    // Where the program keeps a user's choices (the folder of the last PDF, window places).
+    setOrganizationName(QStringLiteral("tabel"));
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
 }

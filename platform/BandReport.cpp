@@ -5,18 +5,10 @@
 #include "RowSource.h"
 #include "WholeFile.h"
 
-#include <QAction>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <QScreen>
-#include <QGuiApplication>
-#include <QToolBar>
 #include <QHash>
 #include <QMultiHash>
 #include <QSet>
@@ -103,16 +95,17 @@ QString BandReport::format(const QVariant &value, const QString &mask)
 }
 
 namespace {
-// Text widths are measured at a fixed resolution, so pages lay out the same everywhere.
+// Text widths are measured at a fixed resolution, so pages lay out the same
+// everywhere. Each thread keeps its own, as a preview lays out beside the window.
 const QFontMetricsF &metrics(const QFont &font)
 {
-    static QImage probe = [] {
+    thread_local QImage probe = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.setDotsPerMeterX(11811); // 300 dpi
         image.setDotsPerMeterY(11811);
         return image;
     }();
-    static QHash<QString, QFontMetricsF> cache;
+    thread_local QHash<QString, QFontMetricsF> cache;
     const QString key = font.key();
     auto it = cache.find(key);
     if (it == cache.end())
@@ -561,29 +554,9 @@ void BandReport::paint(QPainter &painter, const ReportPage &page) const
     }
 }
 
-namespace {
-bool paintAll(const BandReport &report, const QList<ReportPage> &pages, QPagedPaintDevice *device)
-{
-    QPainter painter;
-    if (!painter.begin(device))
-        return false;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            device->newPage();
-        report.paint(painter, pages[i]);
-    }
-    return painter.end();
-}
 
-void setUpPrinter(const BandReport &report, QPrinter &printer)
-{
-    printer.setPageSize(QPageSize(report.pageSize));
-    printer.setPageOrientation(report.orientation);
-    printer.setFullPage(true);
-}
-} // namespace
-
-bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &title, QString *error, int *pages) const
+bool BandReport::writePages(const QString &path, const QString &title, QString *error, int *pages,
+                            const std::function<void(const std::function<void(ReportPage &&)> &)> &feed) const
 {
     WholeFile file(path);
     bool whole = file.open();
@@ -596,8 +569,7 @@ bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &t
         writer.setCreator(QStringLiteral("Табель"));
         QPainter painter;
         whole = painter.begin(&writer);
-        // Each page goes to the file as soon as it is laid out.
-        layOut(rows, [&](ReportPage &&page) {
+        feed([&](ReportPage &&page) {
             if (!whole)
                 return;
             if (written > 0)
@@ -616,33 +588,16 @@ bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &t
     return whole;
 }
 
-void BandReport::preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth) const
+bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &title, QString *error, int *pages) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(*this, printer);
-    // The print button of the preview saves a PDF; a printer is one click further.
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("PrintPreview"));
-    dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this, &pages](QPrinter *target) { paintAll(*this, pages, target); });
-    if (auto *bar = dialog.findChild<QToolBar *>()) {
-        QAction *toPrinter = bar->addAction(QStringLiteral("Печать на принтер"));
-        toPrinter->setObjectName(QStringLiteral("PrintOnPrinter"));
-        QObject::connect(toPrinter, &QAction::triggered, &dialog, [this, &pages, &dialog] {
-            QPrinter native(QPrinter::HighResolution);
-            setUpPrinter(*this, native);
-            QPrintDialog ask(&native, &dialog);
-            if (ask.exec() == QDialog::Accepted)
-                paintAll(*this, pages, &native);
-        });
-    }
-    if (auto *view = dialog.findChild<QPrintPreviewWidget *>())
-        view->setZoomMode(fitWidth ? QPrintPreviewWidget::FitToWidth : QPrintPreviewWidget::FitInView);
-    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        dialog.setGeometry(screen->availableGeometry());
-    dialog.setWindowState(Qt::WindowMaximized);
-    dialog.exec();
+    // Each page goes to the file as soon as it is laid out.
+    return writePages(path, title, error, pages, [&](const std::function<void(ReportPage &&)> &sink) { layOut(rows, sink); });
+}
+
+bool BandReport::writePdf(const QList<ReportPage> &laidOut, const QString &path, const QString &title, QString *error) const
+{
+    return writePages(path, title, error, nullptr, [&](const std::function<void(ReportPage &&)> &sink) {
+        for (ReportPage page : laidOut)
+            sink(std::move(page));
+    });
 }

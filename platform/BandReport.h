@@ -155,12 +155,17 @@ public:
     // laid out; false, with the reason in `error`, when it cannot be written.
     bool writePdf(RowSource &rows, const QString &path, const QString &title = QString(), QString *error = nullptr,
                   int *pages = nullptr) const;
-    // The print preview, maximised, with the whole page or its width in view;
-    // its print button saves a PDF, and "Печать на принтер" prints on a printer.
-    void preview(const QList<ReportPage> &pages, QWidget *parent, const QString &title, bool fitWidth = false) const;
+    // The same for pages already laid out.
+    bool writePdf(const QList<ReportPage> &pages, const QString &path, const QString &title = QString(),
+                  QString *error = nullptr) const;
 
     // A value as a cell prints it: with the mask, or as the program shows numbers.
     static QString format(const QVariant &value, const QString &mask);
     // A text's width in mm as the layout measures it (at 300 dpi, whatever the device).
     static double textWidth(const QFont &font, const QString &text);
+
+private:
+    // A PDF, whole or not at all, of the pages `feed` hands to its sink.
+    bool writePages(const QString &path, const QString &title, QString *error, int *pages,
+                    const std::function<void(const std::function<void(ReportPage &&)> &)> &feed) const;
 };

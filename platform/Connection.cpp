@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QSqlDriver>
+#include <QThread>
 #include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
@@ -43,7 +44,7 @@ QString connectOptions(const QString &sslmode)
     return options;
 }
 
-Connection::Connection(const QString &name) : name_(name) {}
+Connection::Connection(const QString &name) : name_(name), thread_(QThread::currentThread()) {}
 
 Connection::~Connection()
 {
@@ -214,8 +215,10 @@ void Connection::fail(PGconn *conn, PGresult *result)
     const PgResult failed(result); // frees it, whatever is thrown
     if (!result || PQstatus(conn) == CONNECTION_BAD) {
         const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        // The connection is gone: closed here, opened again by the next statement.
-        QSqlDatabase::database(name_, false).close();
+        // The connection is gone: closed here, opened again by the next statement
+        // (by the thread that owns it; a stream read elsewhere leaves that to it).
+        if (QThread::currentThread() == thread_)
+            QSqlDatabase::database(name_, false).close();
         throw DbError(text.isEmpty() ? QStringLiteral("server closed the connection unexpectedly") : text,
                       QStringLiteral("08006"));
     }
@@ -245,12 +248,19 @@ PgStream::~PgStream()
     if (finished_ || !conn_)
         return;
     // The rest is not wanted: the server stops, and what it already sent is read away.
-    if (PGcancel *cancel = PQgetCancel(conn_)) {
-        char error[256];
-        PQcancel(cancel, error, sizeof error);
-        PQfreeCancel(cancel);
-    }
+    cancel();
     drain();
+}
+
+void PgStream::cancel()
+{
+    if (!conn_)
+        return;
+    if (PGcancel *request = PQgetCancel(conn_)) {
+        char error[256];
+        PQcancel(request, error, sizeof error);
+        PQfreeCancel(request);
+    }
 }
 
 PGresult *PgStream::fetch()

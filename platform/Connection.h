@@ -8,6 +8,8 @@
 
 // What a connection string of the form "KEY=value;KEY=value;" tells the
 // PostgreSQL driver. Keys are matched without regard to case.
+class QThread;
+
 struct ConnectionParams {
     QString database;
     QString server;
@@ -71,6 +73,9 @@ public:
     bool next();
     // The columns, and after next() answered true the current row (row 0).
     const PgResult &current() const { return current_; }
+    // Asks the server to stop the statement; safe from another thread while
+    // this one waits in next(), which then fails.
+    void cancel();
 
 private:
     friend class Connection;
@@ -135,4 +140,5 @@ private:
     QString connectionString_;
     bool wanted_ = false; // opened by the program and not closed since
     std::unique_ptr<Connection> reader_;
+    QThread *thread_;
 };

@@ -36,6 +36,8 @@ public:
     void setParam(const QString &name, const QVariant &value) { params_.set(name, value); }
     void setParams(const Binds &binds) { params_.set(binds); }
     QVariant param(const QString &name) const { return params_.value(name); }
+    const Params &params() const { return params_; }
+    Connection *connection() const { return connection_; }
     // Whether the statement names this parameter.
     bool hasParam(const QString &name) const { return params_.parsed().names.contains(name.toLower()); }
 

@@ -140,3 +140,15 @@ QString displayText(const QVariant &value, const QString &mask)
         return value.toString();
     }
 }
+
+QString FileNameOf(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32 ? QLatin1Char('-') : c;
+    out = out.simplified();
+    while (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}

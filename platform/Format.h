@@ -39,5 +39,9 @@ QString DateToStr(const QDate &date);
 // Whether values of this type are numbers (shown right-aligned, printed whole).
 bool IsNumeric(QMetaType type);
 
+// A document's name as a file name every system accepts: the characters
+// Windows forbids (\ / : * ? " < > |) become "-", and no trailing dot or space.
+QString FileNameOf(const QString &name);
+
 // A database value as a grid or a message shows it.
 QString displayText(const QVariant &value, const QString &mask = QString());

@@ -1,34 +1,36 @@
 #include "PrintLayout.h"
 
 #include "Dataset.h"
+#include "ReportPreview.h"
 
 PrintLayout::PrintLayout(QObject *parent, const QString &name, Dataset *query) : QObject(parent), query_(query)
 {
     setObjectName(name);
     query_->setParent(this);
-    model_.setDataset(query_);
+}
+
+std::unique_ptr<RowSource> PrintLayout::openRows() const
+{
+    return std::make_unique<QueryRows>(query_->connection(), query_->params(), filter_);
 }
 
 QList<ReportPage> PrintLayout::Prepare()
 {
-    query_->close();
-    query_->open();
-    return QuickRep1.prepare(&model_);
+    return QuickRep1.prepare(*openRows());
 }
 
 void PrintLayout::Preview(QWidget *parent, bool fitWidth)
 {
-    const QList<ReportPage> pages = Prepare();
-    QuickRep1.preview(pages, parent, DocumentTitle(), fitWidth);
-    query_->close();
+    const std::unique_ptr<RowSource> rows = openRows();
+    ReportPreview preview(QuickRep1, DocumentTitle(), FileName(), parent);
+    if (fitWidth)
+        preview.fitWidth();
+    else
+        preview.fitPage();
+    preview.run(*rows);
 }
 
 bool PrintLayout::SavePdf(const QString &path, int *pages, QString *error)
 {
-    query_->close();
-    query_->open();
-    ModelRows rows(&model_);
-    const bool saved = QuickRep1.writePdf(rows, path, DocumentTitle(), error, pages);
-    query_->close();
-    return saved;
+    return QuickRep1.writePdf(*openRows(), path, DocumentTitle(), error, pages);
 }

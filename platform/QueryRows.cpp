@@ -21,6 +21,11 @@ bool QueryRows::next()
     return false;
 }
 
+void QueryRows::cancel()
+{
+    stream_->cancel();
+}
+
 QVariant QueryRows::data(int field, int role) const
 {
     const QVariant value = row_.value(field);

@@ -19,6 +19,7 @@ public:
     QStringList fields() const override { return names_; }
     bool next() override;
     QVariant data(int field, int role) const override;
+    void cancel() override;
 
 private:
     std::optional<PgStream> stream_;

@@ -27,6 +27,9 @@ public:
     // A field of the current row in a role: ValueRole the raw value,
     // Qt::DisplayRole its text as shown, Qt::FontRole, Qt::TextAlignmentRole.
     virtual QVariant data(int field, int role) const = 0;
+    // Asks a source that waits on the server to stop; safe from another
+    // thread. The read that was waiting then fails.
+    virtual void cancel() {}
 
     int fieldIndex(const QString &name) const;
 

@@ -107,6 +107,16 @@ QVariant Params::value(const QString &name) const
     return values_.value(name.toLower());
 }
 
+Params StatementParams(const QString &sql, const Binds &values)
+{
+    Params p;
+    p.setSql(sql);
+    for (const auto &v : values)
+        if (p.parsed().names.contains(v.first.toLower()))
+            p.set(v.first, v.second);
+    return p;
+}
+
 namespace {
 StatementHook &statementHook()
 {

@@ -59,6 +59,10 @@ struct StatementResult {
     int affected = 0;
 };
 
+// A statement with those of `values` it names; a name it uses that `values`
+// lacks stays unset (and keeps it from running).
+Params StatementParams(const QString &sql, const Binds &values);
+
 // A statement ready to send: its text with $n in place of the names, and its
 // values as the server's typed parameters. Throws std::logic_error for a name
 // without a value, before anything reaches the server.

@@ -11,10 +11,26 @@ TForm17 *Form17 = nullptr;
 TForm20 *Form20 = nullptr;
 TForm21 *Form21 = nullptr;
 
+bool InProductKind(const QVariant &naimen, int kind)
+{
+    if (kind != 1 && kind != 2)
+        return true;
+    return !naimen.isNull() && naimen.toInt() == (kind == 1 ? 0 : 1);
+}
+
 void ApplyProductKind(Dataset *rows, int kind)
 {
-    rows->setFilter(Dataset::equals(QStringLiteral("naimen"), kind == 1 ? 0 : 1));
+    rows->setFilter([kind](const Dataset &ds, int row) { return InProductKind(ds.rowValue(row, QStringLiteral("naimen")), kind); });
     rows->setFiltered(kind == 1 || kind == 2);
+}
+
+QueryRows::Filter ProductKindFilter(int kind)
+{
+    if (kind != 1 && kind != 2)
+        return {};
+    return [kind](const RowSource &rows) {
+        return InProductKind(rows.data(rows.fieldIndex(QStringLiteral("naimen")), ValueRole), kind);
+    };
 }
 
 QString ColourPrintText(int colour)
@@ -69,8 +85,10 @@ void SetPeriod(Dataset *query, const QDate &from, const QDate &to)
 void TReportLayout::SetPeriod(const QDate &from, const QDate &to, int kind)
 {
     ::SetPeriod(Query, from, to);
-    ApplyProductKind(Query, kind);
+    setRowFilter(ProductKindFilter(kind));
     QRLabel1 = ReportTitle(Description.title, from, to);
+    fileName_ = FileNameOf(Description.title.trimmed().section(QStringLiteral(" за период"), 0, 0) + QLatin1Char(' ') +
+                           from.toString(Qt::ISODate) + QStringLiteral(" - ") + to.addDays(-1).toString(Qt::ISODate));
 }
 
 TForm16::TForm16(QObject *parent) : TReportLayout(parent, QStringLiteral("Form16"), *FindReport(QStringLiteral("workers")))

@@ -26,8 +26,13 @@ public:
     // 2 blanks); the title names the period.
     void SetPeriod(const QDate &from, const QDate &to, int kind);
 
+    QString FileName() const override { return fileName_ + QStringLiteral(".pdf"); }
+
 protected:
     QString DocumentTitle() const override { return QRLabel1.trimmed(); }
+
+private:
+    QString fileName_;
 };
 
 class TForm16 : public TReportLayout { // by workers
@@ -52,9 +57,12 @@ extern TForm17 *Form17;
 extern TForm20 *Form20;
 extern TForm21 *Form21;
 
-// The product kind of the reports (0 all, 1 finished products, 2 blanks), as a
-// client-side filter on the rows already fetched.
+// Whether a line of product kind `naimen` is in the reports' choice `kind`
+// (0 all, 1 finished products, 2 blanks); a line without a kind is in "all" only.
+bool InProductKind(const QVariant &naimen, int kind);
+// That choice as a client-side filter on a dataset's rows, and on streamed rows.
 void ApplyProductKind(Dataset *rows, int kind);
+QueryRows::Filter ProductKindFilter(int kind);
 
 // The printed colour text: " (грунт)" for 1, " (RAL: N)" above 1, a blank otherwise.
 QString ColourPrintText(int colour);

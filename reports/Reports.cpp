@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "Layouts.h"
 #include "Pricing.h"
+#include "SheetExport.h"
 
 namespace {
 const QColor kTitleBackground(0xF4, 0xF4, 0xF4);
@@ -464,4 +465,10 @@ const PeriodExport &ProductsExport()
         return e;
     }();
     return sheet;
+}
+
+int FillPeriodWorkbook(ExcelLink &excel, const PeriodExport &sheet, RowSource &rows, int total, const Progress &progress)
+{
+    WriteTitles(excel, sheet.columns, 1, false);
+    return WriteRows(excel, sheet.columns, rows, 2, false, total, progress) - 2;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "Sheet.h"
 
 #include <QFont>
@@ -7,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class ExcelLink;
+class RowSource;
 class TReportLayout;
 
 // A period report, stated once and registered in Reports(): the name
@@ -39,3 +42,7 @@ struct PeriodExport {
 };
 // The by-products spreadsheet of the reports screen ("Excel").
 const PeriodExport &ProductsExport();
+// A period spreadsheet: the titles in row 1, a row per row of `rows` from
+// row 2; `total` for the progress (0: not known). Answers the rows written.
+int FillPeriodWorkbook(ExcelLink &excel, const PeriodExport &sheet, RowSource &rows, int total,
+                       const Progress &progress = {});

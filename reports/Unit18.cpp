@@ -6,7 +6,6 @@
 #include "Layouts.h"
 #include "Messages.h"
 #include "RadioGroup.h"
-#include "SheetExport.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
 
@@ -124,10 +123,8 @@ void TForm18::Button6Click()
         XLS_Rep->close();
         return;
     }
-    const QList<SheetColumn> &columns = ProductsExport().columns;
-    WriteTitles(excel, columns, 1, false);
     DatasetRows rows(XLS_Rep);
-    WriteRows(excel, columns, rows, 2, false, XLS_Rep->recordCount(), captionProgress(Button6, QStringLiteral("Excel")));
+    FillPeriodWorkbook(excel, ProductsExport(), rows, XLS_Rep->recordCount(), captionProgress(Button6, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);
     XLS_Rep->close();
 }

@@ -198,6 +198,14 @@ BatchRun runBatch(const QStringList &args, bool connected, const QStringList &en
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 QJsonObject readXlsx(const QString &file)
 {
     QProcess p;

@@ -64,6 +64,9 @@ private:
     Process *p_;
 };
 
+// A PDF's text as pdftotext lays it out.
+QString pdfText(const QString &file);
+
 // An .xlsx file read back: per sheet, its cells (value, bold, number format)
 // and column widths, as tests/read_xlsx.py prints them.
 QJsonObject readXlsx(const QString &file);
@@ -123,6 +126,7 @@ T *child(QWidget *owner, const char *name)
 }
 
 #include "Application.h"
+#include <QStandardPaths>
 #include <QTest>
 
 // Test executables run under the program's own application object, so
@@ -130,6 +134,7 @@ T *child(QWidget *owner, const char *name)
 #define TABEL_TEST_MAIN(TestClass)                                                                                    \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
+        QStandardPaths::setTestModeEnabled(true); /* settings of their own, never the user's */                       \
         Application app(argc, argv);                                                                                   \
         TestClass tc;                                                                                                  \
         return QTest::qExec(&tc, argc, argv);                                                                          \

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Layouts.h"
 #include "RadioGroup.h"
+#include "ReportPreview.h"
 #include "ShiftSheet.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
@@ -14,9 +15,16 @@
 #include "Works.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 const QDate kFrom(2031, 3, 1);
@@ -252,7 +260,7 @@ private slots:
                       QTest::mouseClick(Form18->Button6, Qt::LeftButton);
                       QCOMPARE(Form18->Button6->text(), QStringLiteral("Excel (3 из 3)")); // colours 0, 1, 3005
                       withModal([] { QTest::mouseClick(Form18->Button4, Qt::LeftButton); },
-                                [](QWidget *preview) { QVERIFY(qobject_cast<QPrintPreviewDialog *>(preview)); });
+                                [](QWidget *preview) { QVERIFY(qobject_cast<ReportPreview *>(preview)); });
                       Form18->RadioGroup1->setItemIndex(0);
                   });
         const QJsonObject cells = xlsxCells(SharedExcelLink().fileName());
@@ -274,6 +282,49 @@ private slots:
     // Two workers of one name stay two; a worker whose enterprise card carries
     // another code still counts; a worker whose lines fill pages is named on
     // each; numbers too wide for their cells keep their digits.
+    // The preview shows every page while they are laid out beside it, proposes
+    // a PDF named after the report and its period in the documents folder,
+    // writes it where the clerk says and proposes that folder next time.
+    void previewShowsThePagesAndSavesAPdfWhereAsked()
+    {
+        for (int i = 1; i <= 40; ++i)
+            output(addWorker(QStringLiteral("Работник %1").arg(i, 2, 10, QLatin1Char('0'))), cabinet, cutting,
+                   kFrom.addDays(2), 10, 1, 0);
+        TReportLayout layout(nullptr, QStringLiteral("workers"), *FindReport(QStringLiteral("workers")));
+        layout.SetPeriod(kFrom, kTo, 0);
+        QCOMPARE(layout.FileName(), QStringLiteral("Отчет по рабочим 2031-03-01 - 2031-03-31.pdf"));
+        const int pages = int(layout.Prepare().size());
+        QVERIFY(pages > 3);
+        QSettings().remove(QStringLiteral("preview/pdfFolder"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("за март.pdf"));
+        withModal([&] { layout.Preview(nullptr); },
+                  [&](QWidget *w) {
+                      auto *preview = qobject_cast<ReportPreview *>(w);
+                      QVERIFY(preview);
+                      QTRY_VERIFY(preview->finished());
+                      QCOMPARE(preview->pageCount(), pages);
+                      QCOMPARE(preview->PageCount->text(), QStringLiteral(" из %1 ").arg(pages));
+                      preview->showPage(3);
+                      QCOMPARE(preview->currentPage(), 3);
+                      QCOMPARE(preview->PageBox->value(), 3);
+                      whenModal([&](QWidget *ask) {
+                          auto *files = qobject_cast<QFileDialog *>(ask);
+                          QVERIFY(files);
+                          QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(), layout.FileName());
+                          const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                          QCOMPARE(files->directory().absolutePath(),
+                                   QDir(documents).exists() ? QDir(documents).absolutePath() : QDir::homePath());
+                          files->selectFile(file);
+                          QMetaObject::invokeMethod(files, "accept");
+                      });
+                      preview->SavePdf->trigger();
+                  });
+        QVERIFY(pdfText(file).contains(QStringLiteral("Отчет по рабочим за период с 01.03.2031 по 01.04.2031")));
+        QCOMPARE(ReportPreview::pdfFolder(), QDir(dir.path()).absolutePath());
+        QVERIFY(messages->entries.isEmpty());
+    }
+
     void paperCountsEveryWorkerOnce()
     {
         const int sidorov1 = addWorker(QStringLiteral("Сидоров С.С."));

@@ -4,6 +4,7 @@
 #include "DatePicker.h"
 #include "DbError.h"
 #include "Dataset.h"
+#include "ReportPreview.h"
 #include "Screens.h"
 #include "ShiftSheet.h"
 #include "ScreenFixture.h"
@@ -16,8 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
-#include <QPrintPreviewDialog>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,14 +26,6 @@
 namespace {
 using Cells = QList<QVariant>; // d1..d31
 using SheetRows = QMap<QPair<int, int>, Cells>; // (worker, shift) -> days
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 } // namespace
 
 class TestTimesheets : public QObject {
@@ -270,7 +261,7 @@ private slots:
         withModal([] { Form1->N13->trigger(); },
                   [&](QWidget *) {
                       withModal([] { QTest::mouseClick(Form19->Button6, Qt::LeftButton); },
-                                [](QWidget *preview) { QVERIFY(qobject_cast<QPrintPreviewDialog *>(preview)); });
+                                [](QWidget *preview) { QVERIFY(qobject_cast<ReportPreview *>(preview)); });
                       QTest::mouseClick(Form19->Button2, Qt::LeftButton);
                       QCOMPARE(Form19->Button2->text(), QStringLiteral("Excel (1 из 1)"));
                   });

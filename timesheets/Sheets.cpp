@@ -225,7 +225,7 @@ MonthSheet groupSheet(int kind)
 
 // The groups of a grouped sheet's workbook: a heading before each group,
 // "ИТОГО:" with its sums (as its lines print them) after it, and the grand
-// "ИТОГО:" at the end.
+// "ИТОГО:" at the end. Answers how many rows of `rows` it wrote.
 int writeGroups(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const Progress &progress)
 {
     QList<const SheetColumn *> summed;
@@ -266,7 +266,7 @@ int writeGroups(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int 
     excel.ExcelWriteCellFormatted(1, 1, row, QStringLiteral("ИТОГО:"), true, true, true);
     for (int i = 0; i < summed.size(); ++i)
         excel.ExcelWriteCellFormatted(1, summed[i]->sheetColumn, row, FloatToStr(RoundTo(grand[i], 2)), false, true, true);
-    return row + 1;
+    return done;
 }
 } // namespace
 
@@ -306,30 +306,32 @@ const MonthSheet *FindSheet(const QString &name, int variant)
     return nullptr;
 }
 
-void SetMonth(Dataset *query, int month, int year)
+Binds MonthBinds(int month, int year)
 {
     const MonthPeriod period = MonthBounds(month, year);
+    return {{QStringLiteral("from"), period.first}, {QStringLiteral("to"), period.next},
+            {QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
+}
+
+void SetMonth(Dataset *query, int month, int year)
+{
     query->close();
-    const Binds values{{QStringLiteral("from"), period.first}, {QStringLiteral("to"), period.next},
-                       {QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
-    for (const auto &b : values)
+    for (const auto &b : MonthBinds(month, year))
         if (query->hasParam(b.first))
             query->setParam(b.first, b.second);
 }
 
-void FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const QString &title,
-                       const Progress &progress)
+int FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const QString &title,
+                      const Progress &progress)
 {
     excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
     WriteTitles(excel, sheet.columns, 2, true);
-    if (!sheet.grouped()) {
-        WriteRows(excel, sheet.columns, rows, 3, true, total, progress);
-        return;
-    }
+    if (!sheet.grouped())
+        return WriteRows(excel, sheet.columns, rows, 3, true, total, progress) - 3;
     excel.ExcelWriteCellFormatted(1, 1, 2, sheet.heading, true, true, true);
     if (progress)
         progress(0, total);
-    writeGroups(excel, sheet, rows, total, progress);
+    return writeGroups(excel, sheet, rows, total, progress);
 }
 
 PieceTotals PieceSheetTotals(int month, int year)

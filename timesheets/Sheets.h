@@ -2,6 +2,7 @@
 
 #include "Progress.h"
 #include "Sheet.h"
+#include "SqlText.h"
 
 #include <QList>
 #include <QString>
@@ -42,15 +43,18 @@ const QList<MonthSheet> &MonthSheets();
 // A sheet by name and variant; null when there is none.
 const MonthSheet *FindSheet(const QString &name, int variant = 0);
 
-// Binds the month to a sheet's statement: whichever of :from, :to, :month
-// and :year it names.
+// A month's values for the sheets' statements: :from and :to (the first days
+// of the month and of the next), :month and :year.
+Binds MonthBinds(int month, int year);
+// Binds the month to a sheet's statement: whichever of those it names.
 void SetMonth(Dataset *query, int month, int year);
 
 // The sheet's workbook: the title in row 1, the columns' titles in row 2, and
 // from row 3 one row per row of `rows` (with the groups' headings and totals
-// and the grand total of a grouped sheet).
-void FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const QString &title,
-                       const Progress &progress = {});
+// and the grand total of a grouped sheet). `total` is how many rows there
+// are, for the progress (0 when it is not known); answers how many were written.
+int FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const QString &title,
+                      const Progress &progress = {});
 
 // The four totals under the piece-rate sheets: piece-rate, maintenance works,
 // average piece-rate works, and all money (a missing part counts 0).

@@ -1,6 +1,7 @@
 #include "Unit15.h"
 
 #include "Dataset.h"
+#include "Format.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
@@ -88,7 +89,14 @@ void TForm15::SetMonth(int month, int year)
 {
     ::SetMonth(H_Tabel, month, year);
     monthTitle_ = MonthTitle(month, year);
+    month_ = QDate(year, month, 1);
     QRLabel33 = monthTitle_ + QStringLiteral(" г.");
+}
+
+QString TForm15::FileName() const
+{
+    return FileNameOf(QStringLiteral("Табель по сменам ") + month_.toString(QStringLiteral("yyyy-MM"))) +
+           QStringLiteral(".pdf");
 }
 
 QString TForm15::DocumentTitle() const

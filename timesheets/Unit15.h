@@ -2,6 +2,8 @@
 
 #include "PrintLayout.h"
 
+#include <QDate>
+
 class Dataset;
 
 // The shift sheet's print layout: the month of every worker over all shifts
@@ -24,11 +26,15 @@ public:
     // The month of every worker: his name, each day's hours over all his rows, and their sum.
     static QString MonthSql();
 
+    // "Табель по сменам 2026-11.pdf"
+    QString FileName() const override;
+
 protected:
     QString DocumentTitle() const override;
 
 private:
     QString monthTitle_;
+    QDate month_;
 };
 
 extern TForm15 *Form15;
