@@ -183,21 +183,27 @@ QList<ReportCell> captionsAt(double points, const QList<QPair<double, QString>> 
         c.label(t.first, t.second);
     return c.out;
 }
+// Operation kinds by their name: the reports group lines by the kind's text,
+// so two kinds of one name are one; each stands for the first of its name.
+const QString kKinds =
+    QStringLiteral("kinds as (select id, min(id) over (partition by vid) as kind from accounts_dep.vid_oper)");
+
+// The output rows of the period with their product and priced operation, all
+// joined by integer keys; the texts are joined once the rows are totalled.
+const QString kOutputOfPeriod = QStringLiteral(R"(from accounts_dep.smena s
+  join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id
+  join accounts_dep.oper op on op.id = s.o_id
+  join kinds k on k.id = op.vid
+  where s.data >= :from and s.data < :to)");
+
 // Each worker's name for the workers reports: the enterprise card carrying his
 // code, else the card with his id, else the workers list's name, so every
-// output row counts and two namesakes stay two workers (grouped by id).
-QString workerNames()
-{
-    return QStringLiteral(
-        "with names as (select w.id, coalesce((select p.s_caption from cmn_contractor.person p where "
-        "p.s_code::t_id = w.id order by p.id limit 1), (select p.s_caption from cmn_contractor.person p where p.id = "
-        "w.id), w.fio) as fio from accounts_dep.person w)");
-}
-
-// The output rows of the period with their product, operation and kind.
-const QString kOutputOfPeriod = QStringLiteral(
-    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and "
-    "vid_oper.id=oper.vid\nand oper.id=smena.o_id and smena.data<:to and smena.data>=:from ");
+// output row counts and two namesakes stay two workers (lines keep the id).
+// Read for the workers in `lines` only.
+const QString kWorkerNames = QStringLiteral(R"(names as (
+  select w.id, coalesce((select p.s_caption from cmn_contractor.person p where p.s_code::t_id = w.id order by p.id limit 1),
+    (select p.s_caption from cmn_contractor.person p where p.id = w.id), w.fio) as fio
+  from accounts_dep.person w where w.id in (select w_id from lines)))");
 
 QList<ReportGroup> byWorkers(const TReportLayout *layout)
 {
@@ -321,15 +327,6 @@ QList<ReportGroup> detailedByProducts(const TReportLayout *layout)
     };
 }
 
-// The works money (and hours) of the period: a worker's in a nomenclature
-// group, all of a worker's, everybody's; as the workers reports read them.
-QString works(const QString &what, const QString &where)
-{
-    return QStringLiteral("(select coalesce(sum(%1),0)::numeric(10,2) %2 from accounts_dep.fatigue f where "
-                          "f.d_date<:to and f.d_date>=:from%3)")
-        .arg(what.section(QLatin1Char(' '), 0, 0), what.section(QLatin1Char(' '), 1, 1), where);
-}
-
 // A description from its parts; the detail band's font in points.
 ReportDescription report(const QString &name, const QString &title, const QString &sql, const QList<SheetColumn> &columns,
                          int points, std::function<QList<ReportGroup>(const TReportLayout *)> groups)
@@ -346,22 +343,37 @@ ReportDescription report(const QString &name, const QString &title, const QStrin
 
 ReportDescription workers()
 {
-    const QString mine = QStringLiteral(" and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=");
-    const QString sql = QStringList{
-        workerNames(),
-        "select names.fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, ",
-        "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,",
-        works("f.cnt*f.price f_sum7", mine + "7777") + ",",
-        works("f.cnt*f.price f_sum8", mine + "7778") + ",",
-        works("f.cnt*f.price f_sum78", " and f.id_p=smena.w_id") + ",",
-        works("f.cnt*f.price f_sum7_all", " and f.id_o=7777") + ",",
-        works("f.cnt*f.price f_sum8_all", " and f.id_o=7778"),
-        "from accounts_dep.smena left join names on names.id=smena.w_id,accounts_dep.izdel,accounts_dep.vid_oper,",
-        "accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid",
-        "and oper.id=smena.o_id and smena.data<:to and smena.data>=:from",
-        "group by names.fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color",
-        "order by names.fio, smena.w_id, izdel.nom"}
-                            .join(QLatin1Char('\n'));
+    // Works money is read once per worker and group, FILTER picking the kinds,
+    // instead of a sub-select per line.
+    const QString sql = QStringLiteral(R"(with %1,
+lines as (
+  select s.w_id, g.id_class_item as id_nom, k.kind, op.naimen, s.color,
+    sum(s.kol_vo - s.brak)::numeric(10,2) as kolvo, sum((s.kol_vo - s.brak) * s.cena)::numeric(10,2) as summa
+  %2
+  group by s.w_id, g.id_class_item, k.kind, op.naimen, s.color),
+works as (
+  select f.id_p, f.id_nom, f.id_o, sum(f.cnt * f.price) as money
+  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to
+  group by f.id_p, f.id_nom, f.id_o),
+in_groups as (
+  select id_p, id_nom, sum(money) filter (where id_o = 7777) as s7, sum(money) filter (where id_o = 7778) as s8
+  from works group by id_p, id_nom),
+per_worker as (select id_p, sum(money) as s78 from works group by id_p),
+everyone as (select sum(money) filter (where id_o = 7777) as s7, sum(money) filter (where id_o = 7778) as s8 from works),
+%3
+select names.fio, l.w_id, l.kolvo, v.vid, l.summa, i.s_caption::varchar(255) as nom, l.naimen, l.color,
+  coalesce(ig.s7, 0)::numeric(10,2) as f_sum7, coalesce(ig.s8, 0)::numeric(10,2) as f_sum8,
+  coalesce(pw.s78, 0)::numeric(10,2) as f_sum78,
+  coalesce(e.s7, 0)::numeric(10,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(10,2) as f_sum8_all
+from lines l
+  join accounts_dep.vid_oper v on v.id = l.kind
+  left join cmn_classifier.item i on i.id = l.id_nom
+  left join names on names.id = l.w_id
+  left join in_groups ig on ig.id_p = l.w_id and ig.id_nom = l.id_nom
+  left join per_worker pw on pw.id_p = l.w_id
+  cross join everyone e
+order by names.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
+                            .arg(kKinds, kOutputOfPeriod, kWorkerNames);
     return report(QStringLiteral("workers"), QStringLiteral("   Отчет по рабочим за период с "), sql,
                   {Computed(kindText()).print(0, 43, L), Column("vid").print(44, 39, C),
                    Computed(colourText()).print(85, 28, L), Column("kolvo").print(118, 19, C),
@@ -371,11 +383,18 @@ ReportDescription workers()
 
 ReportDescription products()
 {
-    const QString sql = QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,\n"
-                           "izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as "
-                           "mass\n") +
-            kOutputOfPeriod +
-            QStringLiteral("\ngroup by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom");
+    const QString sql = QStringLiteral(R"(with %1,
+lines as (
+  select g.id_class_item as id_nom, g.massa, k.kind, op.naimen, s.color, sum(s.kol_vo - s.brak) as q
+  %2
+  group by g.id_class_item, g.massa, k.kind, op.naimen, s.color)
+select l.q::numeric as kolvo, v.vid, i.s_caption::varchar(255) as nom, l.naimen, l.color,
+  round((l.massa * l.q)::numeric, 2) as mass
+from lines l
+  join accounts_dep.vid_oper v on v.id = l.kind
+  left join cmn_classifier.item i on i.id = l.id_nom
+order by nom, l.id_nom, v.vid, l.naimen, l.color, l.massa)")
+                            .arg(kKinds, kOutputOfPeriod);
     return report(QStringLiteral("products"), QStringLiteral("   Отчет по продукции за период с "), sql,
                   {Computed(kindText()).print(13, 40, L), Column("vid").print(55, 36, C),
                    Computed(colourText()).print(93, 39, L), Column("mass").print(134, 19, C),
@@ -385,32 +404,45 @@ ReportDescription products()
 
 ReportDescription workersDetail()
 {
-    const QString mine = QStringLiteral(" and f.id_p=smena.w_id and f.id_o=%1 and f.i_night=%2");
-    QStringList lines{workerNames(),
-                      "select names.fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,",
-                      "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*",
-                      "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as "
-                      "s_prize,"};
-    for (const auto &w : {qMakePair(QStringLiteral("f.cnt*f.price f_sum7"), mine.arg(7777).arg(0)),
-                          qMakePair(QStringLiteral("f.cnt*f.price f_sum7_n"), mine.arg(7777).arg(1)),
-                          qMakePair(QStringLiteral("f.cnt*f.price f_sum8"), mine.arg(7778).arg(0)),
-                          qMakePair(QStringLiteral("f.cnt*f.price f_sum8_n"), mine.arg(7778).arg(1)),
-                          qMakePair(QStringLiteral("f.cnt f_sum7h"), mine.arg(7777).arg(0)),
-                          qMakePair(QStringLiteral("f.cnt f_sum7h_n"), mine.arg(7777).arg(1)),
-                          qMakePair(QStringLiteral("f.cnt f_sum8h"), mine.arg(7778).arg(0)),
-                          qMakePair(QStringLiteral("f.cnt f_sum8h_n"), mine.arg(7778).arg(1)),
-                          qMakePair(QStringLiteral("f.cnt*f.price f_sum7_all"), QStringLiteral(" and f.id_o=7777"))})
-        lines << works(w.first, w.second) + QLatin1Char(',');
-    lines << works(QStringLiteral("f.cnt*f.price f_sum8_all"), QStringLiteral(" and f.id_o=7778"))
-          << "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena left join names on names.id=smena.w_id,"
-             "accounts_dep.vid_oper "
-          << "where smena.o_id=oper.id and smena.i_id=izdel.id "
-          << "and smena.o_id=oper.id and oper.vid=vid_oper.id "
-          << "and smena.data<:to and smena.data>=:from "
-          << "group by names.fio, marka,vid_oper.vid, oper.naimen, color, smena.w_id "
-          << "order by names.fio, smena.w_id, marka, vid_oper.vid, oper.naimen";
+    const QString sql = QStringLiteral(R"(with %1,
+lines as (
+  select s.w_id, g.s_caption::varchar(254) as marka, k.kind, op.naimen, s.color,
+    sum(s.time) as sum_time, sum(s.kol_vo)::numeric(10,2) as kolvo, sum(s.brak) as brk,
+    sum((s.kol_vo - s.brak) * s.cena)::numeric(10,2) as summa,
+    sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)::numeric(10,2) as s_prize
+  %2
+  group by s.w_id, g.s_caption, k.kind, op.naimen, s.color),
+works as (
+  select f.id_p,
+    sum(f.cnt * f.price) filter (where f.id_o = 7777 and f.i_night = 0) as s7,
+    sum(f.cnt * f.price) filter (where f.id_o = 7777 and f.i_night = 1) as s7n,
+    sum(f.cnt * f.price) filter (where f.id_o = 7778 and f.i_night = 0) as s8,
+    sum(f.cnt * f.price) filter (where f.id_o = 7778 and f.i_night = 1) as s8n,
+    sum(f.cnt) filter (where f.id_o = 7777 and f.i_night = 0) as h7,
+    sum(f.cnt) filter (where f.id_o = 7777 and f.i_night = 1) as h7n,
+    sum(f.cnt) filter (where f.id_o = 7778 and f.i_night = 0) as h8,
+    sum(f.cnt) filter (where f.id_o = 7778 and f.i_night = 1) as h8n
+  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to and f.id_p in (select w_id from lines)
+  group by f.id_p),
+everyone as (
+  select sum(f.cnt * f.price) filter (where f.id_o = 7777) as s7, sum(f.cnt * f.price) filter (where f.id_o = 7778) as s8
+  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to),
+%3
+select names.fio, l.w_id, l.marka, v.vid, l.naimen, l.sum_time, l.kolvo, l.brk, l.summa, l.color, l.s_prize,
+  coalesce(w.s7, 0)::numeric(10,2) as f_sum7, coalesce(w.s7n, 0)::numeric(10,2) as f_sum7_n,
+  coalesce(w.s8, 0)::numeric(10,2) as f_sum8, coalesce(w.s8n, 0)::numeric(10,2) as f_sum8_n,
+  coalesce(w.h7, 0)::numeric(10,2) as f_sum7h, coalesce(w.h7n, 0)::numeric(10,2) as f_sum7h_n,
+  coalesce(w.h8, 0)::numeric(10,2) as f_sum8h, coalesce(w.h8n, 0)::numeric(10,2) as f_sum8h_n,
+  coalesce(e.s7, 0)::numeric(10,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(10,2) as f_sum8_all
+from lines l
+  join accounts_dep.vid_oper v on v.id = l.kind
+  left join names on names.id = l.w_id
+  left join works w on w.id_p = l.w_id
+  cross join everyone e
+order by names.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
+                            .arg(kKinds, kOutputOfPeriod, kWorkerNames);
     return report(QStringLiteral("workers-detail"), QStringLiteral("   Детальный отчет по рабочим за период с "),
-                  lines.join(QLatin1Char('\n')),
+                  sql,
                   {Column("marka").print(0, 41, L), Column("vid").print(43, 29, C), Column("color").print(74, 16, C),
                    Computed(kindText()).print(91, 30, L), Column("sum_time").print(127, 9, C),
                    Column("brk").print(140, 9, C), Column("kolvo").print(151, 18, C),
@@ -420,13 +452,19 @@ ReportDescription workersDetail()
 
 ReportDescription productsDetail()
 {
-    const QString sql = QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,\n"
-                           "sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, \n"
-                           "sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) "
-                           "as mass \n") +
-            kOutputOfPeriod +
-            QStringLiteral("\ngroup by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa \n"
-                           "order by izdel.nom,marka, vid_oper.vid, oper.naimen");
+    const QString sql = QStringLiteral(R"(with %1,
+lines as (
+  select g.id_class_item as id_nom, g.s_caption as marka, g.massa, k.kind, op.naimen, s.color,
+    sum(s.kol_vo) as q, sum(s.brak) as brk, sum((s.kol_vo - s.brak) * s.cena) as summa
+  %2
+  group by g.id_class_item, g.s_caption, g.massa, k.kind, op.naimen, s.color)
+select l.marka::varchar(254) as marka, v.vid as vid, l.naimen, i.s_caption::varchar(255) as nom, l.q::numeric as kolvo,
+  l.brk, l.summa, l.color, round((l.massa * l.q)::numeric, 2) as mass
+from lines l
+  join accounts_dep.vid_oper v on v.id = l.kind
+  left join cmn_classifier.item i on i.id = l.id_nom
+order by nom, l.id_nom, l.marka, v.vid, l.naimen, l.color, l.massa)")
+                            .arg(kKinds, kOutputOfPeriod);
     return report(QStringLiteral("products-detail"), QStringLiteral("   Детальный отчет по продукции за период с "), sql,
                   {Column("marka").print(1, 52, L), Column("vid").print(53, 28, L), Column("color").print(81, 17, C),
                    Computed(kindText()).print(100, 27, L), Column("brk").print(125, 7, C),

@@ -2,9 +2,12 @@
 // filter, the period preset, the by-products export and the login's limits.
 #include "DatePicker.h"
 #include "Dataset.h"
+#include "Format.h"
 #include "Layouts.h"
 #include "RadioGroup.h"
+#include "ReferenceStatements.h"
 #include "ReportPreview.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
@@ -131,6 +134,88 @@ private slots:
     }
     void cleanup() { ScreenFixture::close(); }
 
+    // A statement's rows over [from, to), each as "field=value|…" (money kept
+    // as floating point rounded to a millionth: its sums differ in the last
+    // binary digit with the order of addition), sorted, after the header.
+    static QStringList sortedRows(const QString &sql, const QDate &from, const QDate &to)
+    {
+        Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
+        q.setSql(sql);
+        q.setParams({{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+        q.open();
+        QStringList fields;
+        for (int f = 0; f < q.fieldCount(); ++f)
+            fields << q.fieldName(f);
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (int f = 0; f < q.fieldCount(); ++f) {
+                const QVariant v = q.valueAt(q.recNo() - 1, f);
+                values << (v.isNull() ? QStringLiteral("NULL")
+                           : v.typeId() == QMetaType::Double ? QString::number(RoundTo(v.toDouble(), 6), 'f', 6)
+                                                             : v.toString());
+            }
+            rows << values.join(QLatin1Char('|'));
+        }
+        std::sort(rows.begin(), rows.end());
+        return QStringList{fields.join(QLatin1Char('|'))} + rows;
+    }
+    // Every edge the reports meet, in March and in December: namesakes, a
+    // worker without a card and one found by his code, a product without a
+    // group, two operation kinds of one name, defects and bonuses, 0 hours,
+    // works without output, night works, works of 0 hours, and rows just
+    // outside the period (the last day of December, the first of January).
+    void addEdges()
+    {
+        const int namesake1 = addWorker(QStringLiteral("Сидоров С.С."));
+        const int namesake2 = addWorker(QStringLiteral("Сидоров С.С."));
+        const int noCard = addWorker(QStringLiteral("Без карточки"));
+        exec(QStringLiteral("delete from cmn_contractor.person where id = :id"), {{"id", noCard}});
+        const int byCode = addWorker(QStringLiteral("Кодов К.К."));
+        exec(QStringLiteral("update cmn_contractor.person set s_code = null where id = :id"), {{"id", byCode}});
+        exec(QStringLiteral("insert into cmn_contractor.person (id, s_caption, s_code) values (900001, 'Кодов (карточка)', "
+                             ":code)"),
+             {{"code", QString::number(byCode)}});
+        const int worksOnly = addWorker(QStringLiteral("Только работы"));
+        const int loose = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa) values ('Без "
+                                              "группы', 0.5) returning id"));
+        const int looseCutting = addOperation(loose, QStringLiteral("Резка"), 0);
+        const int twinKind = idOf(QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('Резка') returning id"));
+        const int twinCutting = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) values (:k, 1, :p) "
+                                                    "returning id"),
+                                     {{"k", twinKind}, {"p", safe}});
+        const int safeCutting = addOperation(safe, QStringLiteral("Резка"), 1); // the first kind of that name
+        auto row = [](int worker, int product, int oper, const QDate &day, double price, double quantity, int defects,
+                      int colour, int hours, double prize) {
+            exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                                "time, vvod, ok, prize) values (:w, :i, :o, :c, :q, :b, :d, 1, :col, :t, :d, 'no', :p)"),
+                 {{"w", worker}, {"i", product}, {"o", oper}, {"c", price}, {"q", quantity}, {"b", defects}, {"d", day},
+                  {"col", colour}, {"t", hours}, {"p", prize}});
+        };
+        auto works = [](int worker, int group, int kind, int night, const QDate &day, int hours, double price) {
+            exec(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                                "price, i_holiday, i_night) values (:g, :k, :p, :d, :m, :y, 1, :c, :pr, 0, :n)"),
+                 {{"g", group}, {"k", kind}, {"p", worker}, {"d", day}, {"m", day.month()}, {"y", day.year()},
+                  {"c", hours}, {"pr", price}, {"n", night}});
+        };
+        for (const QDate &first : {kFrom, QDate(2031, 12, 1)}) {
+            const QDate last = first.addMonths(1).addDays(-1);
+            row(namesake1, cabinet, cutting, first, 12.35, 7, 1, 0, 8, 10);
+            row(namesake2, cabinet, cutting, first, 12.35, 7, 1, 0, 8, 10);
+            row(namesake2, safe, painting, last, 1.1, 3.5, 0, 7035, 0, 0);
+            row(noCard, safe, twinCutting, first.addDays(3), 2.25, 4, 0, 1, 4, 0);
+            row(noCard, safe, safeCutting, first.addDays(4), 2.5, 1, 0, 1, 4, 0); // one line with the row above
+            row(noCard, safe, painting, first.addDays(3), 2.25, 4, 0, 1, 4, 0);
+            row(byCode, loose, looseCutting, first.addDays(4), 7.77, 3, 2, 0, 6, 5);
+            row(ivanov, cabinet, cutting, last, 0.333, 3, 0, 1, 8, 0);
+            row(ivanov, cabinet, cutting, first.addMonths(1), 50, 1, 0, 0, 8, 0); // the next month
+            works(worksOnly, groupA, 7777, 0, first.addDays(5), 3, 150);
+            works(worksOnly, groupA, 7778, 1, first.addDays(5), 2, 180.5);
+            works(namesake1, groupB, 7778, 0, last, 0, 99);
+            works(byCode, groupB, 7777, 1, first.addDays(6), 5, 180);
+            works(ivanov, groupA, 7777, 0, first.addMonths(1), 8, 150); // the next month
+        }
+    }
     QStringList workerNames()
     {
         QStringList out;
@@ -462,6 +547,49 @@ private slots:
         const QString fault = pageFault(Form15->Prepare());
         Form15->H_Tabel->close();
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("shift sheet: ") + fault));
+    }
+
+    // The statements return exactly the rows of the ones they replaced, both
+    // ways, on a month with every edge and on the demo month.
+    void statementsReturnTheReferenceRows_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("edges, March") << false << kFrom;
+        QTest::newRow("edges, December") << false << QDate(2031, 12, 1);
+        QTest::newRow("demo month") << true << QDate();
+    }
+    void statementsReturnTheReferenceRows()
+    {
+        QFETCH(bool, demo);
+        QFETCH(QDate, from);
+        if (demo) {
+            ScreenFixture::close();
+            ScreenFixture::open();
+            from = scalar(QStringLiteral("select date_trunc('month', max(data) - interval '1 month')::date from "
+                                         "accounts_dep.smena"))
+                       .toDate();
+        } else {
+            addEdges();
+        }
+        const QMap<QString, QString> statements{{"workers", FindReport(QStringLiteral("workers"))->sql},
+                                                {"workers-detail", FindReport(QStringLiteral("workers-detail"))->sql},
+                                                {"products", FindReport(QStringLiteral("products"))->sql},
+                                                {"products-detail", FindReport(QStringLiteral("products-detail"))->sql},
+                                                {"payroll", FindSheet(QStringLiteral("payroll"))->sql}};
+        for (auto s = statements.begin(); s != statements.end(); ++s) {
+            const QStringList reference = sortedRows(ReferenceStatement(s.key()), from, from.addMonths(1));
+            const QStringList ours = sortedRows(s.value(), from, from.addMonths(1));
+            QVERIFY2(reference.size() > 2, qPrintable(s.key()));
+            QStringList onlyOurs = ours, onlyReference = reference;
+            for (const QString &r : reference)
+                onlyOurs.removeOne(r);
+            for (const QString &r : ours)
+                onlyReference.removeOne(r);
+            QVERIFY2(onlyOurs.isEmpty() && onlyReference.isEmpty(),
+                     qPrintable(QStringLiteral("%1: only ours %2; only the reference's %3")
+                                    .arg(s.key(), onlyOurs.join(QLatin1String(" / ")), onlyReference.join(QLatin1String(" / ")))));
+        }
     }
 
     void screenRefusesAPeriodThatEndsBeforeItStarts()

@@ -45,23 +45,25 @@ QString worksSql(int kind)
 QString payrollSql()
 {
     // Works money and output money of one worker, group and day both count
-    // (UNION ALL), and namesakes stay apart (grouped by the worker, not the name).
-    return QStringList{
-        QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
-                       "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from "),
-        QStringLiteral("(SELECT p.id p_id, p.fio, i.s_caption, i.id, sum(nf.f_sum)::numeric(15,2) AS sum, nf.d_date"),
-        QStringLiteral("   FROM accounts_dep.v_nom_f nf, cmn_classifier.item i, accounts_dep.person p"),
-        QStringLiteral("  WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<:to and "
-                       "nf.d_date>=:from "),
-        QStringLiteral("  GROUP BY i.id, i.s_caption, p.id, p.fio, nf.d_date"),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral(" SELECT p.id, p.fio, i.s_caption, i.id, sum(ns.f_sum)::numeric(15,2) AS sum, ns.d_date"),
-        QStringLiteral("   FROM accounts_dep.v_nom_s ns, cmn_classifier.item i, accounts_dep.person p"),
-        QStringLiteral("  WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<:to and "
-                       "ns.d_date>=:from "),
-        QStringLiteral("  GROUP BY i.id, i.s_caption, p.id, p.fio, ns.d_date) slct  group by slct.p_id, slct.fio, "
-                       "slct.s_caption, slct.id order by slct.s_caption, slct.id, slct.fio, slct.p_id;"),
-    }.join(QLatin1Char('\n'));
+    // (UNION ALL), each day's rounded to kopecks before the month adds them,
+    // and namesakes stay apart (kept by the worker, not the name). The money is
+    // totalled by integer keys before names and groups are joined.
+    return QStringLiteral(R"(with days as (
+  select f.id_nom, f.id_p, sum(f.cnt * f.price)::numeric(15,2) as money
+  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to
+  group by f.id_nom, f.id_p, f.d_date
+  union all
+  select g.id_class_item, s.w_id, sum((s.kol_vo - s.brak) * s.cena::numeric)::numeric(15,2)
+  from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id
+  where s.data >= :from and s.data < :to
+  group by g.id_class_item, s.w_id, s.data),
+totals as (select id_nom, id_p, sum(money) as money from days group by id_nom, id_p)
+select p.fio, i.s_caption as s_nom, i.id as id_nom, t.money::numeric(15,2) as sum_all,
+  (t.money / 1.2)::numeric(15,2) as sum_all_12
+from totals t
+  join cmn_classifier.item i on i.id = t.id_nom
+  join accounts_dep.person p on p.id = t.id_p
+order by i.s_caption, i.id, p.fio, p.id)");
 }
 
 QString groupSql(int kind)
