@@ -1,9 +1,11 @@
 // Prints how long filling and writing a 2,000-row x 36-column workbook takes
-// (a shift time sheet's shape: a name, 31 days, totals), median of five runs.
+// (a shift time sheet's shape: a name, 31 days, totals), median of five runs,
+// next to libxlsxwriter writing the same cells bare.
 #include "Application.h"
 #include "ExcelLink.h"
 
 #include <QElapsedTimer>
+#include <xlsxwriter.h>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -32,10 +34,33 @@ int main(int argc, char **argv)
         link.ExcelSetVisible(true);
         write.push_back(clock.elapsed());
     }
-    std::sort(fill.begin(), fill.end());
-    std::sort(write.begin(), write.end());
-    printf("xlsx %d rows x %d columns: fill %lld ms, write %lld ms, total %lld ms (median of 5)\n", rows, columns,
-           static_cast<long long>(fill[2]), static_cast<long long>(write[2]),
-           static_cast<long long>(fill[2] + write[2]));
+    std::vector<qint64> bare;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("bare.xlsx")));
+        lxw_workbook *wb = workbook_new(file.constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format *text = workbook_add_format(wb);
+        format_set_num_format(text, "@");
+        lxw_format *bold = workbook_add_format(wb);
+        format_set_bold(bold);
+        for (int r = 1; r <= rows; ++r) {
+            const QByteArray name = QStringLiteral("Работник %1 А.А.").arg(r).toUtf8();
+            worksheet_write_string(ws, lxw_row_t(r - 1), 0, name.constData(), r == 1 ? bold : text);
+            for (int c = 2; c <= columns; ++c)
+                worksheet_write_number(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), (r * c) % 12, nullptr);
+        }
+        worksheet_set_column(ws, 0, 0, 20, nullptr);
+        workbook_close(wb);
+        bare.push_back(clock.elapsed());
+    }
+    for (auto *v : {&fill, &write, &bare})
+        std::sort(v->begin(), v->end());
+    const qint64 total = fill[2] + write[2];
+    printf("xlsx %d rows x %d columns: fill %lld ms, write %lld ms, total %lld ms; libxlsxwriter bare %lld ms; "
+           "total / bare = %.2f (medians of 5)\n",
+           rows, columns, static_cast<long long>(fill[2]), static_cast<long long>(write[2]),
+           static_cast<long long>(total), static_cast<long long>(bare[2]), double(total) / double(qMax<qint64>(1, bare[2])));
     return 0;
 }

@@ -2,7 +2,8 @@
 // workers: the shift rebuild (3 shifts x 31 days) and the works rebuild (works
 // rows every day), each next to the day-by-day loop it replaces and to the
 // bare statement run by psql on the same server; "Расчитать ср.сд." next to
-// the statement it replaces; and the month's PDF with its pages:
+// the statement it replaces; and the month's PDF with its pages (the period
+// reports have bench_reports):
 //   bench_timesheets <database> <server>
 #include "Application.h"
 #include "Command.h"
@@ -11,8 +12,6 @@
 #include "ShiftSheet.h"
 #include "Works.h"
 #include "Unit15.h"
-#include "Layouts.h"
-#include "Unit18.h"
 #include "Unit6.h"
 
 #include <QElapsedTimer>
@@ -198,27 +197,6 @@ int main(int argc, char **argv)
     layout.SavePdf(dir.filePath(QStringLiteral("month.pdf")), &pages);
     printf("shift sheet PDF of that month: %d pages in %.2f s\n", pages, clock.nsecsElapsed() / 1e9);
 
-    // The four period reports of that month to PDF, next to psql running their queries.
-    TForm16 workers(nullptr);
-    TForm17 products(nullptr);
-    TForm20 workersDetail(nullptr);
-    TForm21 productsDetail(nullptr);
-    for (const QString &name : {QStringLiteral("workers"), QStringLiteral("products"), QStringLiteral("workers-detail"),
-                                QStringLiteral("products-detail")}) {
-        TReportLayout layout(nullptr, name, *FindReport(name));
-        TReportLayout *report = &layout;
-        report->SetPeriod(QDate(kYear, kMonth, 1), QDate(kYear, kMonth + 1, 1), 0);
-        QString sql = report->Query->sql();
-        for (int i = 30; i >= 1; --i)
-            sql.replace(QStringLiteral(":data%1").arg(i), i % 2 ? QStringLiteral("'2035-01-01'") : QStringLiteral("'2035-02-01'"));
-        const double query = bareStatementMs(database, server, QStringLiteral("select 1"), sql);
-        int reportPages = 0;
-        clock.restart();
-        report->SavePdf(dir.filePath(name + QStringLiteral(".pdf")), &reportPages);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        printf("report %s: %d pages in %.0f ms; its query in psql %.0f ms; report / (query + 1 s) = %.2f\n",
-               qPrintable(name), reportPages, ms, query, ms / (query + 1000));
-    }
     // The month is the benchmark's own; the data set stays as the other benchmarks expect it.
     run(QStringLiteral("delete from accounts_dep.h_tabel where month = 1 and year = 2035"));
     run(QStringLiteral("delete from accounts_dep.smena where data >= '2035-01-01' and data < '2035-02-01'"));

@@ -212,6 +212,8 @@ create table accounts_dep.fatigue (
 create index fatigue_date_idx on accounts_dep.fatigue (d_date);
 create index fatigue_person_idx on accounts_dep.fatigue (id_p, d_date);
 
+\ir indexes.sql
+
 -- The brigade split's working list of one output row.
 create table accounts_dep.person_temp (
     id        serial primary key,

@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -63,13 +62,30 @@ ExcelLink &SharedExcelLink()
 
 bool ExcelLink::readsAsNumber(const QString &text, double *value)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    // Digits with an optional sign and one decimal point or comma between
+    // digits, spaces around: read by hand, as every cell of a workbook asks.
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    const qsizetype digits = i;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        ++i;
+    if (i == digits)
+        return false;
+    if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+        const qsizetype fraction = ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    if (i != t.size())
         return false;
     if (value) {
-        QString t = text.trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        *value = t.toDouble();
+        QByteArray latin = t.toLatin1();
+        latin.replace(',', '.');
+        *value = latin.toDouble();
     }
     return true;
 }
@@ -137,18 +153,24 @@ bool ExcelLink::writable(int sheet, int column, int row)
 void ExcelLink::store(int sheet, int column, int row, const QString &text, const bool *asText, const bool *bold)
 {
     Sheet &s = book_.sheets[sheet - 1];
-    const auto key = qMakePair(row, column);
-    std::multiset<double> &needed = s.needed[column];
-    const auto old = s.cells.constFind(key);
-    if (old != s.cells.constEnd())
-        needed.erase(needed.find(neededWidth(old.value())));
-    Cell &cell = s.cells[key];
+    Cell &cell = s.cells[qMakePair(row, column)];
+    const double before = neededWidth(cell);
     if (asText && *asText)
         cell.textFormat = true;
     cell.text = text;
     if (bold)
         cell.bold = *bold;
-    needed.insert(neededWidth(cell));
+    double &widest = s.needed[column];
+    const double now = neededWidth(cell);
+    if (now >= widest) {
+        widest = now;
+    } else if (before >= widest) {
+        // The widest text of the column got shorter: the column is measured again.
+        widest = 0;
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+            if (it.key().second == column)
+                widest = qMax(widest, neededWidth(it.value()));
+    }
 }
 
 int ExcelLink::ExcelWriteCell(int sheet, int column, int row, const QString &text)
@@ -171,7 +193,7 @@ int ExcelLink::ExcelWriteCellFormatted(int sheet, int column, int row, const QSt
     store(sheet, column, row, text, &asText, &bold);
     if (autoFit) {
         Sheet &s = book_.sheets[sheet - 1];
-        s.widths[column] = *s.needed[column].rbegin();
+        s.widths[column] = s.needed.value(column);
     }
     return 1;
 }

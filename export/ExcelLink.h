@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVector>
-#include <map>
-#include <set>
 
 // The program's spreadsheet output. A link fills a workbook cell by cell in
 // memory; making it visible writes the workbook as an .xlsx file into the
@@ -23,8 +22,8 @@ public:
         QString name;
         QMap<QPair<int, int>, Cell> cells; // (row, column)
         QMap<int, double> widths;         // column -> width in characters
-        // The widths the column's current texts need, so fitting is a lookup.
-        std::map<int, std::multiset<double>> needed;
+        // The widest a column's current texts need, so fitting is a lookup.
+        QHash<int, double> needed;
     };
     struct Workbook {
         QVector<Sheet> sheets;

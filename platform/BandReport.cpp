@@ -14,6 +14,8 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 QVariant ReportContext::value(const QString &field) const
 {
@@ -95,9 +97,17 @@ QString BandReport::format(const QVariant &value, const QString &mask)
 }
 
 namespace {
+// A font as the layout measures it, and the widths of the texts it has measured
+// (a report prints the same names, kinds and labels on every page).
+struct Measured {
+    QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, double> widths; // mm
+};
+
 // Text widths are measured at a fixed resolution, so pages lay out the same
 // everywhere. Each thread keeps its own, as a preview lays out beside the window.
-const QFontMetricsF &metrics(const QFont &font)
+Measured &measured(const QFont &font)
 {
     thread_local QImage probe = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -105,24 +115,34 @@ const QFontMetricsF &metrics(const QFont &font)
         image.setDotsPerMeterY(11811);
         return image;
     }();
-    thread_local QHash<QString, QFontMetricsF> cache;
-    const QString key = font.key();
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, QFontMetricsF(font, &probe));
-    return it.value();
+    // A report uses a handful of fonts: a short list beats hashing a font's description.
+    thread_local std::vector<std::unique_ptr<Measured>> fonts;
+    for (const auto &m : fonts)
+        if (m->font == font)
+            return *m;
+    fonts.push_back(std::make_unique<Measured>(Measured{font, QFontMetricsF(font, &probe), {}}));
+    return *fonts.back();
 }
 
 const double kDotsPerMm = 300.0 / 25.4;
+const int kWidthsKept = 100000;
 
 double textWidthMm(const QFont &font, const QString &text)
 {
-    return metrics(font).horizontalAdvance(text) / kDotsPerMm;
+    Measured &m = measured(font);
+    const auto known = m.widths.constFind(text);
+    if (known != m.widths.cend())
+        return known.value();
+    if (m.widths.size() >= kWidthsKept)
+        m.widths.clear();
+    const double width = m.metrics.horizontalAdvance(text) / kDotsPerMm;
+    m.widths.insert(text, width);
+    return width;
 }
 
 QString elidedMm(const QFont &font, const QString &text, double widthMm)
 {
-    return metrics(font).elidedText(text, Qt::ElideRight, widthMm * kDotsPerMm);
+    return measured(font).metrics.elidedText(text, Qt::ElideRight, widthMm * kDotsPerMm);
 }
 
 // Room a text keeps from its cell's edges.
@@ -211,6 +231,13 @@ void fitCells(QList<Placed> &cells, double contentWidth)
     }
 }
 
+// The font of fills and lines, which print no text: one for all of them.
+const QFont &noFont()
+{
+    thread_local const QFont none;
+    return none;
+}
+
 class Layout {
 public:
     Layout(const BandReport &report, RowSource &rows, const std::function<void(ReportPage &&)> &emitPage)
@@ -226,6 +253,9 @@ public:
                 shownFields_.insert(field);
             if (field >= 0 && cell.modelStyle)
                 styledFields_.insert(field);
+            // Resolved once: every item of a cell then shares one font, which the
+            // painter looks up once instead of for every text it draws.
+            fonts_.emplace(&cell, cell.font.resolve(report_.baseFont));
         });
     }
 
@@ -406,18 +436,17 @@ private:
             value = ctx.value(cell.field);
         else
             value = cell.label;
-        QFont font = cell.font;
+        QFont font = fonts_.at(&cell);
         Qt::Alignment alignment = cell.alignment;
         if (cell.modelStyle && field >= 0) {
             if (row.fonts.value(field).isValid())
-                font = row.fonts.value(field).value<QFont>();
+                font = row.fonts.value(field).value<QFont>().resolve(report_.baseFont);
             if (row.alignments.value(field).isValid())
                 alignment = Qt::Alignment(row.alignments.value(field).toInt());
         }
         // A field without a mask prints as the model shows it.
         const QVariant shown = field >= 0 && cell.mask.isEmpty() ? row.shown.value(field) : QVariant();
-        Placed p{&cell, shown.isValid() ? shown.toString() : BandReport::format(value, cell.mask),
-                 font.resolve(report_.baseFont)};
+        Placed p{&cell, shown.isValid() ? shown.toString() : BandReport::format(value, cell.mask), font};
         p.alignment = alignment;
         p.number = IsNumeric(value.metaType());
         if (p.number)
@@ -439,7 +468,7 @@ private:
         const double contentWidth = size_.width() - 2 * report_.margin;
         const QRectF bandRect(x0, y_, contentWidth, band.height);
         if (band.background.isValid())
-            page_.items.append({ReportItem::Fill, bandRect, QString(), QFont(), {}, band.background});
+            page_.items.append({ReportItem::Fill, bandRect, QString(), noFont(), {}, band.background});
         addFrames(page_, bandRect, band.frames, Qt::black);
         QList<Placed> cells;
         for (const ReportCell &cell : band.cells) {
@@ -456,7 +485,7 @@ private:
         for (const Placed &p : cells) {
             const QRectF rect = p.rect.translated(x0, y_);
             if (p.cell->background.isValid())
-                page_.items.append({ReportItem::Fill, rect, QString(), QFont(), {}, p.cell->background});
+                page_.items.append({ReportItem::Fill, rect, QString(), noFont(), {}, p.cell->background});
             addFrames(page_, rect, p.cell->frames, p.cell->frameColor);
             if (!p.text.isEmpty())
                 page_.items.append({ReportItem::Text, rect, p.text, p.font, p.alignment, Qt::black});
@@ -475,7 +504,7 @@ private:
     static void addFrames(ReportPage &page, const QRectF &r, Qt::Edges edges, const QColor &color)
     {
         auto line = [&](QPointF a, QPointF b) {
-            page.items.append({ReportItem::Line, QRectF(a, b), QString(), QFont(), {}, color});
+            page.items.append({ReportItem::Line, QRectF(a, b), QString(), noFont(), {}, color});
         };
         if (edges & Qt::TopEdge)
             line(r.topLeft(), r.topRight());
@@ -501,6 +530,7 @@ private:
     QMultiHash<QString, const ReportCell *> rollUps_;
     QSet<int> shownFields_;
     QSet<int> styledFields_;
+    std::map<const ReportCell *, QFont> fonts_;
     double y_ = 0;
     double contentTop_ = 0;
 };
@@ -535,6 +565,9 @@ void BandReport::paint(QPainter &painter, const ReportPage &page) const
     auto toDevice = [dpmm](const QRectF &r) {
         return QRectF(r.x() * dpmm, r.y() * dpmm, r.width() * dpmm, r.height() * dpmm);
     };
+    // A font set on the painter is looked up for the device anew every time:
+    // it is set only when the text's font differs from the one before.
+    const QFont *font = nullptr;
     for (const ReportItem &item : page.items) {
         switch (item.kind) {
         case ReportItem::Fill:
@@ -546,7 +579,10 @@ void BandReport::paint(QPainter &painter, const ReportPage &page) const
             break;
         case ReportItem::Text:
             painter.setPen(item.color);
-            painter.setFont(item.font);
+            if (!font || !(*font == item.font)) {
+                painter.setFont(item.font);
+                font = &item.font;
+            }
             // The layout made the text fit; the device's own metrics must not clip it.
             painter.drawText(toDevice(item.rect), int(item.alignment) | Qt::TextSingleLine | Qt::TextDontClip, item.text);
             break;

@@ -6,11 +6,29 @@ int RowSource::fieldIndex(const QString &name) const
 {
     if (index_.isEmpty()) {
         const QStringList names = fields();
-        for (int i = 0; i < names.size(); ++i)
+        for (int i = 0; i < names.size(); ++i) {
+            if (!index_.contains(names[i]))
+                index_.insert(names[i], i);
             if (!index_.contains(names[i].toLower()))
                 index_.insert(names[i].toLower(), i);
+        }
     }
-    return index_.value(name.toLower(), -1);
+    // Asked for every cell of every row, mostly with names written in the
+    // program's text: such a name is found again by where it lies (checked,
+    // in case another text came to lie there), before any hashing.
+    const void *at = name.constData();
+    const auto seen = byAddress_.constFind(at);
+    if (seen != byAddress_.cend() && names_.value(seen.value()) == name)
+        return seen.value();
+    const auto exact = index_.constFind(name);
+    const int found = exact != index_.cend() ? exact.value() : index_.value(name.toLower(), -1);
+    if (found >= 0) {
+        if (names_.isEmpty())
+            names_ = fields();
+        if (names_.value(found) == name)
+            byAddress_.insert(at, found);
+    }
+    return found;
 }
 
 ModelRows::ModelRows(const QAbstractItemModel *model) : model_(model)

@@ -35,6 +35,8 @@ public:
 
 private:
     mutable QHash<QString, int> index_;
+    mutable QHash<const void *, int> byAddress_;
+    mutable QStringList names_;
 };
 
 // A model's rows, top to bottom: fields from the header's FieldNameRole (or

@@ -196,6 +196,13 @@ const QString kOutputOfPeriod = QStringLiteral(R"(from accounts_dep.smena s
   join kinds k on k.id = op.vid
   where s.data >= :from and s.data < :to)");
 
+// The period's output totalled by product, operation and colour (`output`)
+// with their product and priced operation.
+const QString kProductsOfOutput = QStringLiteral(R"(from output o
+  join cmn_gds_and_srv.gds_and_srv g on g.id = o.i_id
+  join accounts_dep.oper op on op.id = o.o_id
+  join kinds k on k.id = op.vid)");
+
 // Each worker's name for the workers reports: the enterprise card carrying his
 // code, else the card with his id, else the workers list's name, so every
 // output row counts and two namesakes stay two workers (lines keep the id).
@@ -383,18 +390,24 @@ order by names.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
 
 ReportDescription products()
 {
+    // A month's rows come down to a few hundred products, operations and
+    // colours first; grouping those by name is then cheap.
     const QString sql = QStringLiteral(R"(with %1,
+output as (
+  select s.i_id, s.o_id, s.color, sum(s.kol_vo - s.brak) as q
+  from accounts_dep.smena s where s.data >= :from and s.data < :to
+  group by s.i_id, s.o_id, s.color),
 lines as (
-  select g.id_class_item as id_nom, g.massa, k.kind, op.naimen, s.color, sum(s.kol_vo - s.brak) as q
+  select g.id_class_item as id_nom, g.massa, k.kind, op.naimen, o.color, sum(o.q) as q
   %2
-  group by g.id_class_item, g.massa, k.kind, op.naimen, s.color)
+  group by g.id_class_item, g.massa, k.kind, op.naimen, o.color)
 select l.q::numeric as kolvo, v.vid, i.s_caption::varchar(255) as nom, l.naimen, l.color,
   round((l.massa * l.q)::numeric, 2) as mass
 from lines l
   join accounts_dep.vid_oper v on v.id = l.kind
   left join cmn_classifier.item i on i.id = l.id_nom
 order by nom, l.id_nom, v.vid, l.naimen, l.color, l.massa)")
-                            .arg(kKinds, kOutputOfPeriod);
+                            .arg(kKinds, kProductsOfOutput);
     return report(QStringLiteral("products"), QStringLiteral("   Отчет по продукции за период с "), sql,
                   {Computed(kindText()).print(13, 40, L), Column("vid").print(55, 36, C),
                    Computed(colourText()).print(93, 39, L), Column("mass").print(134, 19, C),
@@ -453,18 +466,22 @@ order by names.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
 ReportDescription productsDetail()
 {
     const QString sql = QStringLiteral(R"(with %1,
+output as (
+  select s.i_id, s.o_id, s.color, sum(s.kol_vo) as q, sum(s.brak) as brk, sum((s.kol_vo - s.brak) * s.cena) as summa
+  from accounts_dep.smena s where s.data >= :from and s.data < :to
+  group by s.i_id, s.o_id, s.color),
 lines as (
-  select g.id_class_item as id_nom, g.s_caption as marka, g.massa, k.kind, op.naimen, s.color,
-    sum(s.kol_vo) as q, sum(s.brak) as brk, sum((s.kol_vo - s.brak) * s.cena) as summa
+  select g.id_class_item as id_nom, g.s_caption as marka, g.massa, k.kind, op.naimen, o.color,
+    sum(o.q) as q, sum(o.brk)::bigint as brk, sum(o.summa) as summa
   %2
-  group by g.id_class_item, g.s_caption, g.massa, k.kind, op.naimen, s.color)
+  group by g.id_class_item, g.s_caption, g.massa, k.kind, op.naimen, o.color)
 select l.marka::varchar(254) as marka, v.vid as vid, l.naimen, i.s_caption::varchar(255) as nom, l.q::numeric as kolvo,
   l.brk, l.summa, l.color, round((l.massa * l.q)::numeric, 2) as mass
 from lines l
   join accounts_dep.vid_oper v on v.id = l.kind
   left join cmn_classifier.item i on i.id = l.id_nom
 order by nom, l.id_nom, l.marka, v.vid, l.naimen, l.color, l.massa)")
-                            .arg(kKinds, kOutputOfPeriod);
+                            .arg(kKinds, kProductsOfOutput);
     return report(QStringLiteral("products-detail"), QStringLiteral("   Детальный отчет по продукции за период с "), sql,
                   {Column("marka").print(1, 52, L), Column("vid").print(53, 28, L), Column("color").print(81, 17, C),
                    Computed(kindText()).print(100, 27, L), Column("brk").print(125, 7, C),

@@ -1,0 +1,213 @@
+// Prints how the month's commands grow with the history behind the month: the
+// database holds one plant's month (the month with the most output); the benchmark
+// gives it copies of that month in the months before, up to 1M output rows,
+// times each command, goes on to 10M, times them again, and removes the
+// copies:   bench_history <database> <server>
+#include "Application.h"
+#include "ExcelLink.h"
+#include "Layouts.h"
+#include "OutputRows.h"
+#include "QueryRows.h"
+#include "ShiftSheet.h"
+#include "Sheets.h"
+#include "Unit15.h"
+#include "Unit6.h"
+#include "Works.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+double medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        f();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void run(const QString &sql, const Binds &binds = {})
+{
+    DataModule6->Run(sql, binds);
+}
+
+qlonglong outputRows()
+{
+    return DataModule6->Value(QStringLiteral("select count(*) from accounts_dep.smena")).toLongLong();
+}
+
+// Copies of the month in the months before it, until the output table has
+// about `target` rows; a copy is the month's output, works and time-sheet
+// lines moved back by whole months.
+void growHistory(const QDate &month, qlonglong target)
+{
+    const qlonglong perMonth = DataModule6
+                                   ->Value(QStringLiteral("select count(*) from accounts_dep.smena where data >= :m and "
+                                                          "data < :n"),
+                                           {{QStringLiteral("m"), month}, {QStringLiteral("n"), month.addMonths(1)}})
+                                   .toLongLong();
+    const int have = DataModule6
+                         ->Value(QStringLiteral("select count(distinct date_trunc('month', data)) from accounts_dep.smena "
+                                                "where data < :m"),
+                                 {{QStringLiteral("m"), month}})
+                         .toInt();
+    const int want = int((target + perMonth - 1) / perMonth) - 1;
+    if (want <= have)
+        return;
+    const Binds range{{QStringLiteral("m"), month},    {QStringLiteral("n"), month.addMonths(1)},
+                      {QStringLiteral("a"), have + 1}, {QStringLiteral("b"), want}};
+    run(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                       "vvod, ok, prize) select w_id, i_id, o_id, cena, kol_vo, brak, (data - make_interval(months => k))"
+                       "::date, smena, color, time, (vvod - make_interval(months => k))::date, 'ok', prize from "
+                       "accounts_dep.smena, generate_series(:a, :b) k where data >= :m and data < :n"),
+        range);
+    run(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                       "i_holiday, i_night) select id_nom, id_o, id_p, (d_date - make_interval(months => k))::date, "
+                       "extract(month from d_date - make_interval(months => k)), extract(year from d_date - "
+                       "make_interval(months => k)), i_smena, cnt, price, i_holiday, i_night from accounts_dep.fatigue, "
+                       "generate_series(:a, :b) k where d_date >= :m and d_date < :n"),
+        range);
+    run(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, %1) "
+                       "select w_id, smena, extract(month from :m::date - make_interval(months => k)), extract(year from "
+                       ":m::date - make_interval(months => k)), i_type, i_night, id_nom, %1 from accounts_dep.h_tabel, "
+                       "generate_series(:a, :b) k where month = extract(month from :m::date) and year = extract(year "
+                       "from :m::date)")
+            .arg(ForEachDay(QStringLiteral("d%1"), QStringLiteral(", "))),
+        range);
+    run(QStringLiteral("analyze accounts_dep.smena; analyze accounts_dep.fatigue; analyze accounts_dep.h_tabel"));
+}
+
+struct MonthCommand {
+    const char *what;
+    int runs;
+    std::function<void()> work;
+};
+
+QList<double> measure(const QList<MonthCommand> &commands)
+{
+    QList<double> out;
+    for (const MonthCommand &c : commands)
+        out << medianMs(c.runs, c.work);
+    return out;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: bench_history <database> <server>\n");
+        return 2;
+    }
+    DataModule6 = new TDataModule6;
+    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
+                                                .arg(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
+    DataModule6->ADO_DB.open();
+    // The month with the most output: whole in a fresh set, and the only one after a run.
+    const QDate month = DataModule6
+                            ->Value(QStringLiteral("select date_trunc('month', data)::date from accounts_dep.smena group "
+                                                   "by 1 order by count(*) desc limit 1"))
+                            .toDate();
+    const int m = month.month(), y = month.year();
+    // The month alone: rows before it are the benchmark's own history, rows after it are not wanted.
+    const Binds bounds{{QStringLiteral("m"), month}, {QStringLiteral("n"), month.addMonths(1)}};
+    run(QStringLiteral("delete from accounts_dep.smena where data < :m or data >= :n"), bounds);
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m or d_date >= :n"), bounds);
+    run(QStringLiteral("delete from accounts_dep.h_tabel where (year, month) <> (:y, :mo)"),
+        {{QStringLiteral("y"), y}, {QStringLiteral("mo"), m}});
+    RebuildShifts(m, y);
+    RebuildWorks(m, y);
+
+    const QDate day = month.addDays(14);
+    const int worker = DataModule6->Value(QStringLiteral("select min(w_id) from accounts_dep.smena where data = :d"),
+                                          {{QStringLiteral("d"), day}})
+                           .toInt();
+    const QVector<QVariant> op =
+        DataModule6->Rows(QStringLiteral("select id, i_id from accounts_dep.oper where id > 7779 order by id limit 1"))
+            .rows.value(0);
+    QTemporaryDir dir;
+    int colour = 200000;
+    const QList<MonthCommand> commands{
+        {"register, a day's four shift lists", 9,
+         [&] {
+             for (int s = 1; s <= 4; ++s) {
+                 Dataset *list = DataModule6->ShiftList(s);
+                 list->setParam(QStringLiteral("DATA"), day);
+                 list->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
+                 list->reopen();
+             }
+         }},
+        {"save of an output row with its roll-up", 41,
+         [&] {
+             OutputRow row;
+             row.workerId = worker;
+             row.productId = op.value(1).toInt();
+             row.operId = op.value(0).toInt();
+             row.price = 10;
+             row.quantity = 1;
+             row.day = day;
+             row.shift = 2;
+             row.colour = ++colour;
+             row.hours = 0;
+             row.entered = day;
+             const int id = SaveOutputRow(0, row);
+             DeleteOutputRow(id);
+         }},
+        {"shift rebuild", 5, [&] { RebuildShifts(m, y); }},
+        {"works rebuild", 5, [&] { RebuildWorks(m, y); }},
+        {"average piece-rate prices", 5, [&] { ComputeAveragePrices(m, y); }},
+        {"shift sheet to PDF", 3,
+         [&] {
+             TForm15 layout;
+             layout.SetMonth(m, y);
+             layout.SavePdf(dir.filePath(QStringLiteral("sheet.pdf")));
+         }},
+        {"products report to PDF", 5,
+         [&] {
+             TReportLayout layout(nullptr, QStringLiteral("products"), *FindReport(QStringLiteral("products")));
+             layout.SetPeriod(month, month.addMonths(1), 0);
+             layout.SavePdf(dir.filePath(QStringLiteral("products.pdf")));
+         }},
+        {"workers report to PDF", 3,
+         [&] {
+             TReportLayout layout(nullptr, QStringLiteral("workers"), *FindReport(QStringLiteral("workers")));
+             layout.SetPeriod(month, month.addMonths(1), 0);
+             layout.SavePdf(dir.filePath(QStringLiteral("workers.pdf")));
+         }},
+        {"payroll export", 5,
+         [&] {
+             const MonthSheet &sheet = *FindSheet(QStringLiteral("payroll"));
+             QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet.sql, MonthBinds(m, y)));
+             ExcelLink excel;
+             excel.openInMemory();
+             FillSheetWorkbook(excel, sheet, rows, 0, QStringLiteral("bench"));
+             ExcelLink::save(excel.workbook(), dir.filePath(QStringLiteral("payroll.xlsx")));
+         }},
+    };
+
+    growHistory(month, 1000000);
+    const qlonglong small = outputRows();
+    const QList<double> before = measure(commands);
+    growHistory(month, 10000000);
+    const qlonglong large = outputRows();
+    const QList<double> after = measure(commands);
+    printf("month %s; history: %lld and %lld output rows\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))), small,
+           large);
+    for (int i = 0; i < commands.size(); ++i)
+        printf("%s: %.1f ms, then %.1f ms; %.2fx\n", commands[i].what, before[i], after[i], after[i] / before[i]);
+
+    run(QStringLiteral("delete from accounts_dep.smena where data < :m"), bounds);
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m"), bounds);
+    run(QStringLiteral("delete from accounts_dep.h_tabel where (year, month) <> (:y, :mo)"),
+        {{QStringLiteral("y"), y}, {QStringLiteral("mo"), m}});
+    return 0;
+}

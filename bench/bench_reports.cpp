@@ -1,0 +1,220 @@
+// Prints how long the period reports and the payroll sheet take on a month,
+// next to their limits: the statement's server time (ours and the one it
+// replaced) and QPdfWriter drawing the same pages bare; the time to the first
+// page a preview shows; and the peak memory of a report written to PDF over
+// one month and over two (each in a process of its own):
+//   bench_reports <database> <server> <first month, yyyy-mm> [report ...]
+//   bench_reports --peak <database> <server> <report> <from> <to>   (one PDF; prints the peak in MB)
+#include "Application.h"
+#include "ExcelLink.h"
+#include "Layouts.h"
+#include "QueryRows.h"
+#include "ReferenceStatements.h"
+#include "Sheets.h"
+#include "Unit6.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+double medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        f();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The server's own time for a statement over the period: EXPLAIN ANALYZE runs
+// it whole and sends no rows.
+double serverMs(const QString &sql, const QDate &from, const QDate &to)
+{
+    const StatementResult r = DataModule6->Rows(QStringLiteral("explain (analyze, timing off, summary on) ") + sql,
+                                                {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+    static const QRegularExpression time(QStringLiteral("Execution Time: ([0-9.]+) ms"));
+    for (const auto &row : r.rows) {
+        const auto m = time.match(row.value(0).toString());
+        if (m.hasMatch())
+            return m.captured(1).toDouble();
+    }
+    return 0;
+}
+
+// Peak resident memory of this process so far, in MB.
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toDouble() / 1024;
+}
+
+void connect(const char *database, const char *server)
+{
+    DataModule6 = new TDataModule6;
+    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
+                                                .arg(QString::fromLocal8Bit(database), QString::fromLocal8Bit(server)));
+    DataModule6->ADO_DB.open();
+}
+
+int peak(char **argv)
+{
+    connect(argv[2], argv[3]);
+    const QString name = QString::fromLocal8Bit(argv[4]);
+    TReportLayout layout(nullptr, name, *FindReport(name));
+    layout.SetPeriod(QDate::fromString(QString::fromLatin1(argv[5]), Qt::ISODate),
+                     QDate::fromString(QString::fromLatin1(argv[6]), Qt::ISODate), 0);
+    QTemporaryDir dir;
+    int pages = 0;
+    if (!layout.SavePdf(dir.filePath(QStringLiteral("report.pdf")), &pages))
+        return 1;
+    printf("%d %.1f\n", pages, peakMb());
+    return 0;
+}
+
+void reportLine(const QString &name, const QDate &from, const QDate &to)
+{
+    TReportLayout layout(nullptr, name, *FindReport(name));
+    layout.SetPeriod(from, to, 0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    const QList<ReportPage> laidOut = layout.Prepare();
+    // The same pages drawn by QPdfWriter alone.
+    auto drawBare = [&] {
+        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+        writer.setPageLayout(QPageLayout(QPageSize(layout.QuickRep1.pageSize), layout.QuickRep1.orientation, QMarginsF()));
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        for (int p = 0; p < laidOut.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            layout.QuickRep1.paint(painter, laidOut[p]);
+        }
+    };
+    // Runs side by side, so a slow moment of the machine falls on both.
+    int pages = 0;
+    std::vector<double> whole, bare, ours, replaced, layoutOnly;
+    for (int i = 0; i < 5; ++i) {
+        whole.push_back(medianMs(1, [&] { layout.SavePdf(file, &pages); }));
+        bare.push_back(medianMs(1, drawBare));
+        ours.push_back(serverMs(FindReport(name)->sql, from, to));
+        replaced.push_back(serverMs(ReferenceStatement(name), from, to));
+        layoutOnly.push_back(medianMs(1, [&] { layout.Prepare(); }));
+    }
+    for (auto *v : {&whole, &bare, &ours, &replaced, &layoutOnly})
+        std::sort(v->begin(), v->end());
+
+    // What a preview waits for before its first page: the rows' first, and one page laid out.
+    struct FirstPage {};
+    const double first = medianMs(5, [&] {
+        QueryRows rows(&DataModule6->ADO_DB, StatementParams(FindReport(name)->sql,
+                                                              {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}}));
+        try {
+            layout.QuickRep1.layOut(rows, [](ReportPage &&) { throw FirstPage{}; });
+        } catch (const FirstPage &) {
+        }
+    });
+
+    const double limit = ours[2] + bare[2];
+    printf("%s: %d pages, whole %.0f ms; limit %.0f ms (statement %.0f ms + drawing bare %.0f ms); whole / limit = %.2f\n",
+           qPrintable(name), pages, whole[2], limit, ours[2], bare[2], whole[2] / limit);
+    printf("  statement on the server: ours %.1f ms, the one it replaced %.1f ms (%.1fx); rows read and laid out "
+           "without drawing %.0f ms; first page after %.0f ms\n",
+           ours[2], replaced[2], replaced[2] / ours[2], layoutOnly[2], first);
+}
+
+void payrollLine(const QDate &from)
+{
+    const MonthSheet &sheet = *FindSheet(QStringLiteral("payroll"));
+    QTemporaryDir dir;
+    int lines = 0;
+    const double whole = medianMs(5, [&] {
+        QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet.sql, MonthBinds(from.month(), from.year())));
+        ExcelLink excel;
+        excel.openInMemory();
+        lines = FillSheetWorkbook(excel, sheet, rows, 0, QStringLiteral("bench"));
+        ExcelLink::save(excel.workbook(), dir.filePath(QStringLiteral("payroll.xlsx")));
+    });
+    std::vector<double> ours, replaced;
+    for (int i = 0; i < 5; ++i) {
+        ours.push_back(serverMs(sheet.sql, from, from.addMonths(1)));
+        replaced.push_back(serverMs(ReferenceStatement(QStringLiteral("payroll")), from, from.addMonths(1)));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(replaced.begin(), replaced.end());
+    printf("payroll sheet (xlsx): %d lines, whole %.0f ms; statement on the server: ours %.1f ms, the one it replaced "
+           "%.1f ms (%.1fx)\n",
+           lines, whole, ours[2], replaced[2], replaced[2] / ours[2]);
+}
+
+// A report's PDF in a process of its own: its pages and its peak memory.
+QPair<int, double> peakOf(const QString &self, const QStringList &connection, const QString &name, const QDate &from,
+                          const QDate &to)
+{
+    QProcess p;
+    p.start(self, QStringList{QStringLiteral("--peak")} + connection +
+                      QStringList{name, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    p.waitForFinished(600000);
+    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    return {out.value(0).toInt(), out.value(1).toDouble()};
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    if (argc == 7 && qstrcmp(argv[1], "--peak") == 0)
+        return peak(argv);
+    if (argc < 4) {
+        fprintf(stderr, "usage: bench_reports <database> <server> <first month, yyyy-mm>\n");
+        return 2;
+    }
+    connect(argv[1], argv[2]);
+    const QDate from = QDate::fromString(QString::fromLatin1(argv[3]) + QStringLiteral("-01"), Qt::ISODate);
+    const qlonglong rows = DataModule6
+                               ->Value(QStringLiteral("select count(*) from accounts_dep.smena where data >= :from and "
+                                                      "data < :to"),
+                                       {{QStringLiteral("from"), from}, {QStringLiteral("to"), from.addMonths(1)}})
+                               .toLongLong();
+    const qlonglong workers = DataModule6
+                                  ->Value(QStringLiteral("select count(distinct w_id) from accounts_dep.smena where data "
+                                                         ">= :from and data < :to"),
+                                          {{QStringLiteral("from"), from}, {QStringLiteral("to"), from.addMonths(1)}})
+                                  .toLongLong();
+    printf("month %s: %lld output rows of %lld workers\n", qPrintable(from.toString(QStringLiteral("yyyy-MM"))), rows,
+           workers);
+    QStringList only;
+    for (int i = 4; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
+    for (const QString &name : {QStringLiteral("workers"), QStringLiteral("workers-detail"), QStringLiteral("products"),
+                                QStringLiteral("products-detail")})
+        if (only.isEmpty() || only.contains(name))
+            reportLine(name, from, from.addMonths(1));
+    if (!only.isEmpty())
+        return 0;
+    payrollLine(from);
+    const QStringList connection{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])};
+    for (int months : {1, 2}) {
+        const QPair<int, double> p =
+            peakOf(QCoreApplication::applicationFilePath(), connection, QStringLiteral("workers-detail"), from,
+                   from.addMonths(months));
+        printf("peak memory, detailed report by workers over %d month(s) to PDF: %.0f MB (%d pages)\n", months, p.second,
+               p.first);
+    }
+    return 0;
+}
