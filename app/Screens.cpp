@@ -1,5 +1,7 @@
 #include "Screens.h"
 
+#include "Startup.h"
+
 #include "Unit1.h"
 #include "Unit10.h"
 #include "Unit11.h"
@@ -24,6 +26,10 @@
 #include "Unit7.h"
 #include "Unit8.h"
 #include "Unit9.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 
 void CreateScreens()
 {
@@ -55,4 +61,42 @@ void CreateScreens()
         Form23->ReportsScreen = Form18;
     new TForm31(Form1);
     Form1->EnableBuiltScreens();
+}
+
+ProgramStart::ProgramStart(const QStringList &args, const QString &compileDate, const QString &compileTime)
+    : args_(args), compileDate_(compileDate), compileTime_(compileTime)
+{
+    Form23 = new TForm23();
+    Form23->ShowBuild(ParseBuildStamp(compileDate, compileTime));
+    Form23->installEventFilter(this);
+    Form23->show();
+    // Should the box never paint (no display to show it on), the start goes on all the same.
+    QTimer::singleShot(300, this, [this] { startBehind(); });
+}
+
+ProgramStart::~ProgramStart()
+{
+    delete form1_;
+    delete Form23;
+    Form23 = nullptr;
+}
+
+bool ProgramStart::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, [this] { startBehind(); });
+    return false;
+}
+
+void ProgramStart::startBehind()
+{
+    if (started_)
+        return;
+    started_ = true;
+    form1_ = new TForm1(args_, compileDate_, compileTime_);
+    if (!form1_->Connected) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    CreateScreens();
 }

@@ -230,13 +230,20 @@ void TForm1::FormCreate(const QStringList &args)
         DataModule6->ADO_DB.setConnectionString(ConnectionStringFromArgs(args));
         DataModule6->ADO_DB.open();
         Connected = true;
-        Form23 = new TForm23();
+        // The program may have shown the login box already, while it connected.
+        if (!Form23)
+            Form23 = new TForm23();
+        Form23->UseAsterisks();
+        Form23->ShowBuild(ParseBuildStamp(compileDate_, compileTime_));
         Form23->show();
     } catch (const std::exception &) {
         Connected = false;
         Messages::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
         Application::terminate();
+        return;
     }
+    // A newer build in use stops this one before anybody logs in.
+    runHandler([this] { CheckVersion(); });
 }
 
 void TForm1::CheckVersion()

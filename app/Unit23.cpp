@@ -35,8 +35,6 @@ TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
     setWindowTitle(QStringLiteral("Авторизация"));
     Edit1 = make<QLineEdit>(this, "Edit1");
     Edit1->setEchoMode(QLineEdit::Password);
-    // An asterisk per typed character, whatever the style would draw.
-    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     Edit1->setMinimumWidth(220);
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Вход"));
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Отмена"));
@@ -63,9 +61,17 @@ TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
 
 void TForm23::FormActivate()
 {
-    Form1->CheckVersion();
-    setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(Form1->BuildDate).arg(Form1->BuildTime));
     Edit1->setFocus();
+}
+
+void TForm23::UseAsterisks()
+{
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+}
+
+void TForm23::ShowBuild(const BuildStamp &stamp)
+{
+    setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(stamp.date).arg(stamp.time));
 }
 
 void TForm23::Timer1Timer()
@@ -94,6 +100,10 @@ void TForm23::ApplyMode(AccessMode mode)
 
 void TForm23::Button1Click()
 {
+    // The box shows while the program starts behind it; a word typed before
+    // it could connect waits for nothing: without a connection there is no login.
+    if (!Form1 || !Form1->Connected)
+        return;
     const AccessMode mode = ModeOfWord(Edit1->text());
     if (mode == AccessMode::Refused) {
         Messages::error(QStringLiteral("Введены неверные данные."));

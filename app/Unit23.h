@@ -27,6 +27,11 @@ public:
 
     // Disables what the mode forbids, on the main window and the reports screen.
     void ApplyMode(AccessMode mode);
+    // The title names the build: "Авторизация (build: 20260305.50829)".
+    void ShowBuild(const BuildStamp &stamp);
+    // An asterisk per typed character, whatever the style would draw. A style
+    // sheet costs a style engine, so the box gets it once it has shown (empty).
+    void UseAsterisks();
 
 protected:
     void FormActivate() override;

@@ -1,7 +1,6 @@
 #include "Application.h"
 #include "Screens.h"
 #include "Startup.h"
-#include "Unit1.h"
 
 #include <cstdio>
 
@@ -34,12 +33,6 @@ int main(int argc, char **argv)
     if (answersOnTheTerminal(argc, argv, &code))
         return code;
     Application app(argc, argv);
-    auto *form1 = new TForm1(app.arguments().mid(1), QString::fromLatin1(kCompileDate),
-                             QString::fromLatin1(kCompileTime));
-    if (!form1->Connected)
-        return 1;
-    CreateScreens();
-    code = app.exec();
-    delete form1;
-    return code;
+    const ProgramStart start(app.arguments().mid(1), QString::fromLatin1(kCompileDate), QString::fromLatin1(kCompileTime));
+    return app.exec();
 }

@@ -48,8 +48,14 @@ int main(int argc, char **argv)
         for (int r = 1; r <= rows; ++r) {
             const QByteArray name = QStringLiteral("Работник %1 А.А.").arg(r).toUtf8();
             worksheet_write_string(ws, lxw_row_t(r - 1), 0, name.constData(), r == 1 ? bold : text);
-            for (int c = 2; c <= columns; ++c)
-                worksheet_write_number(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), (r * c) % 12, nullptr);
+            for (int c = 2; c <= columns; ++c) {
+                // The first two figures are written as text, as the program writes them.
+                if (c <= 3)
+                    worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1),
+                                           QByteArray::number((r * c) % 12).constData(), text);
+                else
+                    worksheet_write_number(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), (r * c) % 12, nullptr);
+            }
         }
         worksheet_set_column(ws, 0, 0, 20, nullptr);
         workbook_close(wb);
