@@ -2,6 +2,7 @@
 
 #include "Startup.h"
 
+#include "MonthCheckForm.h"
 #include "Unit1.h"
 #include "Unit10.h"
 #include "Unit11.h"
@@ -60,6 +61,8 @@ void CreateScreens()
     if (Form23)
         Form23->ReportsScreen = Form18;
     new TForm31(Form1);
+    new TMonthCheckForm(Form1);
+    MonthCheckForm->OpenRegister = [](const QDate &day, int shift) { Form1->ShowDay(day, shift); };
     Form1->EnableBuiltScreens();
 }
 

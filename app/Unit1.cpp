@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "Handler.h"
+#include "MonthCheckForm.h"
 #include "Unit11.h"
 #include "Unit19.h"
 #include "Unit25.h"
@@ -104,6 +105,9 @@ void TForm1::BuildMenu()
     N19 = item(average, "N19", QStringLiteral("По номенклатуре"));
     N17 = item(sheets, "N17", QStringLiteral("Общий табель"));
     N23 = item(sheets, "N23", QStringLiteral("Общий табель ЗП"));
+    sheets->addSeparator();
+    MonthCheckItem = item(sheets, "MonthCheckItem", QStringLiteral("Проверка месяца"));
+    MonthEndItem = item(sheets, "MonthEndItem", QStringLiteral("Закрытие месяца…"));
 
     QMenu *reports = submenu(this, nullptr, MainMenu1, "N7", QStringLiteral("Отчеты"), &N7);
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -123,7 +127,8 @@ void TForm1::BuildMenu()
         {N1, &TForm1::N1Click}, {N3, &TForm1::N3Click}, {N4, &TForm1::N4Click},
         {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click},
         {N9, &TForm1::N9Click}, {N20, &TForm1::N20Click}, {N18, &TForm1::N18Click}, {N17, &TForm1::N17Click},
-        {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}, {N10, &TForm1::N10Click}};
+        {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}, {N10, &TForm1::N10Click},
+        {MonthCheckItem, &TForm1::MonthCheckItemClick}, {MonthEndItem, &TForm1::MonthEndItemClick}};
     // The items open screens that are created after the main window: disabled until then.
     for (const auto &h : handlers) {
         handle(h.first, &QAction::triggered, this, h.second);
@@ -208,6 +213,16 @@ void TForm1::N19Click()
 void TForm1::N10Click()
 {
     Form18->Open(Today());
+}
+
+void TForm1::MonthCheckItemClick()
+{
+    MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year());
+}
+
+void TForm1::MonthEndItemClick()
+{
+    MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year(), true);
 }
 
 void TForm1::N21Click()

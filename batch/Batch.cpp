@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "Layouts.h"
 #include "Messages.h"
+#include "MonthCheck.h"
 #include "QueryRows.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
@@ -31,6 +32,9 @@ public:
 private:
     QTextStream &err_;
 };
+
+// The exit code of a check that found something.
+const int kFoundSomething = 3;
 
 struct UsageError {
     QString text;
@@ -295,6 +299,49 @@ BatchCommand productsExportCommand()
             }};
 }
 
+// The month check: its findings as lines, and in a workbook when -o names one;
+// 3 when it found something.
+BatchCommand checkCommand()
+{
+    return {{QStringLiteral("check")},
+            QStringLiteral("ГГГГ-ММ [-o файл.xlsx]"),
+            QStringLiteral("Проверка месяца: табель против выработки и работ"),
+            [](const Call &c, Job &job) {
+                readMonth(job, c.words.last());
+                job.output = c.output;
+            },
+            [](Job &job) {
+                const QList<Finding> findings = CheckMonth(job.month, job.year);
+                for (const QString &line : FindingLines(findings))
+                    job.out << line << Qt::endl;
+                if (!job.output.isEmpty() &&
+                    !job.saveWorkbook([&](ExcelLink &excel, const Progress &) {
+                        FillCheckWorkbook(excel, findings, QStringLiteral("Проверка месяца: ") + job.monthTitle());
+                    }))
+                    return 1;
+                job.out << "Проверка за " << job.monthTitle() << ": " << FindingsSummary(findings) << Qt::endl;
+                return findings.isEmpty() ? 0 : kFoundSomething;
+            }};
+}
+
+// The month's close, then what it did and what the check found after it.
+BatchCommand monthEndCommand()
+{
+    return {{QStringLiteral("month-end")},
+            QStringLiteral("ГГГГ-ММ"),
+            QStringLiteral("Закрытие месяца: перестройка табелей, цены ср. сдельной, проверка"),
+            [](const Call &c, Job &job) { readMonth(job, c.words.last()); },
+            [](Job &job) {
+                const MonthEndReport report = CloseMonth(job.month, job.year, job.progress(QStringLiteral("Шаг")));
+                job.out << "Закрытие месяца " << job.monthTitle() << ":" << Qt::endl;
+                for (const QString &line : MonthEndLines(report))
+                    job.out << line << Qt::endl;
+                for (const QString &line : FindingLines(report.findings))
+                    job.out << line << Qt::endl;
+                return 0;
+            }};
+}
+
 const QList<BatchCommand> &Commands()
 {
     static const QList<BatchCommand> commands = [] {
@@ -336,6 +383,7 @@ const QList<BatchCommand> &Commands()
         for (const ReportDescription &r : Reports())
             list << reportCommand(r);
         list << productsExportCommand();
+        list << checkCommand() << monthEndCommand();
         return list;
     }();
     return commands;
@@ -365,7 +413,9 @@ QString BatchUsage()
         else
             text += call + QStringLiteral("\n") + QString(44, QLatin1Char(' ')) + c.purpose + QLatin1Char('\n');
     }
-    return text + QStringLiteral("Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов.\n");
+    return text + QStringLiteral("Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов, "
+                                 "%1 проверка месяца нашла расхождения.\n")
+                      .arg(kFoundSomething);
 }
 
 int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool terminal)

@@ -82,7 +82,7 @@ void growHistory(const QDate &month, qlonglong target)
                        "generate_series(:a, :b) k where month = extract(month from :m::date) and year = extract(year "
                        "from :m::date)")
             .arg(ForEachDay(QStringLiteral("d%1"), QStringLiteral(", "))),
-        range);
+        {{QStringLiteral("m"), month}, {QStringLiteral("a"), have + 1}, {QStringLiteral("b"), want}});
     run(QStringLiteral("analyze accounts_dep.smena; analyze accounts_dep.fatigue; analyze accounts_dep.h_tabel"));
 }
 
@@ -127,10 +127,15 @@ int main(int argc, char **argv)
     RebuildShifts(m, y);
     RebuildWorks(m, y);
 
-    const QDate day = month.addDays(14);
-    const int worker = DataModule6->Value(QStringLiteral("select min(w_id) from accounts_dep.smena where data = :d"),
-                                          {{QStringLiteral("d"), day}})
-                           .toInt();
+    // The month's busiest day, and a worker of it.
+    const QVector<QVariant> busiest =
+        DataModule6
+            ->Rows(QStringLiteral("select data, min(w_id) from accounts_dep.smena where data >= :m and data < :n "
+                                  "group by data order by count(*) desc limit 1"),
+                   bounds)
+            .rows.value(0);
+    const QDate day = busiest.value(0).toDate();
+    const int worker = busiest.value(1).toInt();
     const QVector<QVariant> op =
         DataModule6->Rows(QStringLiteral("select id, i_id from accounts_dep.oper where id > 7779 order by id limit 1"))
             .rows.value(0);

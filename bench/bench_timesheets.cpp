@@ -2,13 +2,16 @@
 // workers: the shift rebuild (3 shifts x 31 days) and the works rebuild (works
 // rows every day), each next to the day-by-day loop it replaces and to the
 // bare statement run by psql on the same server; "Расчитать ср.сд." next to
-// the statement it replaces; and the month's PDF with its pages (the period
+// the statement it replaces; the month check next to the rebuild, the sheets'
+// difference line next to the sheet's statement, the month's close; and the month's PDF with its pages (the period
 // reports have bench_reports):
 //   bench_timesheets <database> <server>
 #include "Application.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Format.h"
+#include "MonthCheck.h"
+#include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Works.h"
 #include "Unit15.h"
@@ -187,6 +190,23 @@ int main(int argc, char **argv)
     const double replaced = medianMs(3, [] { replacedAveragePrices(); });
     printf("\"Расчитать ср.сд.\" on that month: %.1f ms; the statement it replaces: %.1f ms; replaced / ours = %.1f\n",
            ours, replaced, replaced / ours);
+
+    // The check reads what a rebuild writes, and more: within 2x of it is the aim.
+    const double rebuild = medianMs(5, [] { RebuildShifts(kMonth, kYear); });
+    const double check = medianMs(5, [] { CheckMonth(kMonth, kYear); });
+    printf("month check of that month: %.1f ms; the shift rebuild: %.1f ms; check / rebuild = %.2f\n", check, rebuild,
+           check / rebuild);
+    const double line = medianMs(5, [] { SheetDifferences(kMonth, kYear); });
+    const double sheet = medianMs(5, [] {
+        Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
+        q.setSql(FindSheet(QStringLiteral("shift-sheet"))->sql);
+        SetMonth(&q, kMonth, kYear);
+        q.open();
+    });
+    printf("the sheets' difference line: %.1f ms; the shift sheet's own statement: %.1f ms; line / sheet = %.2f\n", line,
+           sheet, line / sheet);
+    const double closing = medianMs(3, [] { CloseMonth(kMonth, kYear); });
+    printf("month's close (three steps, check and totals): %.1f ms\n", closing);
 
     TForm15 layout;
     QTemporaryDir dir;

@@ -160,3 +160,14 @@ void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &worker
     }
     tx.commit();
 }
+
+const QStringList &AcceptedMarks()
+{
+    static const QStringList marks{QStringLiteral("ok"), QStringLiteral("да")};
+    return marks;
+}
+
+bool IsAcceptedMark(const QString &mark)
+{
+    return AcceptedMarks().contains(mark);
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The writes of output rows, each one transaction of its own with the
 // time-sheet cells that follow from it: the register's screens call these
@@ -39,6 +40,9 @@ void DeleteOutputRow(int id);
 
 // Sets an output row's acceptance mark ("ok", "no").
 void MarkOutputRow(int id, const QString &mark);
+// The marks of an accepted row: the program's "ok" and the enterprise's "да".
+const QStringList &AcceptedMarks();
+bool IsAcceptedMark(const QString &mark);
 
 // The brigade split's working list of a saved row: the assisting workers with
 // their pay per hour and hours.

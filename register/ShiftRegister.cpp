@@ -147,7 +147,7 @@ bool TShiftRegister::IsWeekend(const QDate &date)
 
 bool TShiftRegister::IsAccepted(const QString &mark)
 {
-    return mark == QLatin1String("ok") || mark == QStringLiteral("да");
+    return IsAcceptedMark(mark);
 }
 
 void TShiftRegister::RadioButtonClick(int shift)
@@ -157,6 +157,17 @@ void TShiftRegister::RadioButtonClick(int shift)
     for (int i = 0; i < shifts.size(); ++i)
         markState(shifts[i], i + 1 == shift ? clGreen : QColor(), i + 1 == shift);
     CurShift = shift;
+}
+
+void TShiftRegister::ShowDay(const QDate &day, int shift)
+{
+    DateT->setDate(day);
+    DateTChange();
+    const QList<QRadioButton *> shifts{RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    if (shift >= 1 && shift <= shifts.size()) {
+        shifts[shift - 1]->setChecked(true);
+        RadioButtonClick(shift);
+    }
 }
 
 void TShiftRegister::ReloadShiftLists()

@@ -44,6 +44,8 @@ public:
     Dataset *DataSource(int shift) const;
 
     void RadioButtonClick(int shift);
+    // The rows of a day and shift, as if the user had chosen them.
+    void ShowDay(const QDate &day, int shift);
     void DateTChange();
     void CBox1Click();
     void DBGrid2DblClick();

@@ -4,6 +4,7 @@
 // recorded, not shown, so the run needs nobody at the keyboard.
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "MonthCheckForm.h"
 #include "Screens.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -196,6 +197,17 @@ void showReports()
               });
 }
 
+// The month check of the works' month, then its close.
+void showMonthCheck()
+{
+    withModal([] { Form1->MonthCheckItem->trigger(); },
+              [](QWidget *screen) {
+                  save(screen, QStringLiteral("29-month-check"));
+                  MonthCheckForm->Button3->click();
+                  save(screen, QStringLiteral("30-month-end"));
+              });
+}
+
 void showRegister()
 {
     Form1->DateT->setDate(busyDay());
@@ -230,6 +242,7 @@ int main(int argc, char **argv)
             showShiftSheet();
             showWorks();
             showReports();
+            showMonthCheck();
             Form1->close();
         });
         Form23->Edit1->setText(QStringLiteral("6352"));

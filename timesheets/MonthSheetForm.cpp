@@ -5,6 +5,8 @@
 #include "ExcelLink.h"
 #include "WaitCursor.h"
 #include "Handler.h"
+#include "MonthCheck.h"
+#include "MonthCheckForm.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
 
@@ -43,6 +45,7 @@ TMonthSheetForm::TMonthSheetForm(QWidget *parent, const QString &name) : TForm(p
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Excel"));
     Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Выход"));
+    Differences = new DifferenceLine(this);
     setCancelButton(Button1);
     for (QPushButton *b : {Button2, Button5, Button1})
         b->setAutoDefault(false);
@@ -63,7 +66,14 @@ int TMonthSheetForm::Year() const
 
 void TMonthSheetForm::ShowOnToday(Dataset *rows)
 {
-    const QDate day = Today();
+    FillMonthBoxes(Today());
+    runHandler([this] { MonthChanged(); });
+    ShowModal();
+    rows->close();
+}
+
+void TMonthSheetForm::FillMonthBoxes(const QDate &day)
+{
     QStringList years;
     Dataset q_year(&DataModule6->ADO_DB, QStringLiteral("q_year"));
     q_year.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year"));
@@ -79,9 +89,6 @@ void TMonthSheetForm::ShowOnToday(Dataset *rows)
     cb_year->addItems(years);
     cb_year->setCurrentText(QString::number(day.year()));
     ComboBox1->setCurrentIndex(day.month() - 1);
-    runHandler([this] { MonthChanged(); });
-    ShowModal();
-    rows->close();
 }
 
 void TMonthSheetForm::ExportSheet(Dataset *rows)
@@ -100,20 +107,50 @@ void TMonthSheetForm::ExportSheet(Dataset *rows)
     rows->setRecNo(at);
 }
 
-void TMonthSheetForm::SheetLayout(QWidget *grid)
+void TMonthSheetForm::SheetLayout(QWidget *grid, const QList<QWidget *> &more)
 {
     auto *panel = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button5), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(cb_year)})
+    for (QWidget *w : QList<QWidget *>{Button2, Button5, ComboBox1, cb_year} + more)
         panel->addWidget(w);
     panel->addStretch();
     panel->addWidget(Button1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
+    layout->addWidget(Differences);
     layout->addLayout(panel);
 }
 
 void TMonthSheetForm::FormClose()
 {
     Button2->setText(QStringLiteral("Excel"));
+}
+
+QString CellsCount(int n)
+{
+    const int last = n % 10;
+    const int lastTwo = n % 100;
+    const char *word = (last == 1 && lastTwo != 11)                                   ? "ячейка"
+                       : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "ячейки"
+                                                                                      : "ячеек";
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
+}
+
+DifferenceLine::DifferenceLine(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("DifferenceLine"));
+    setVisible(false);
+    setTextFormat(Qt::RichText);
+    handle(this, &QLabel::linkActivated, this, [this] {
+        MonthCheckForm->OpenMonth(month_, year_);
+        ShowMonth(month_, year_);
+    });
+}
+
+void DifferenceLine::ShowMonth(int month, int year)
+{
+    month_ = month;
+    year_ = year;
+    const int differences = SheetDifferences(month, year);
+    setText(QStringLiteral("Табель расходится с выработкой: %1 — <a href=\"check\">Проверка месяца</a>").arg(CellsCount(differences)));
+    setVisible(differences > 0);
 }

@@ -4,6 +4,8 @@
 #include "Sheets.h"
 #include "ShiftSheet.h"
 
+#include <QLabel>
+
 class Dataset;
 class QComboBox;
 class QHBoxLayout;
@@ -16,6 +18,23 @@ QProgressBar *MakeRebuildBar(QWidget *parent);
 // the rows once the rebuild has committed.
 void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
                    const std::function<void()> &readAgain);
+
+// The sheet screens' quiet line "Табель расходится с выработкой: N ячеек —
+// Проверка месяца", shown only for a month with differences; the link opens
+// the check on that month.
+class DifferenceLine : public QLabel {
+    Q_OBJECT
+public:
+    DifferenceLine(QWidget *parent);
+    void ShowMonth(int month, int year);
+
+private:
+    int month_ = 0;
+    int year_ = 0;
+};
+
+// "1 ячейка", "3 ячейки", "5 ячеек".
+QString CellsCount(int n);
 
 // What the monthly sheets share: the month box and the year box (the years
 // with time-sheet rows, and always the one asked for), "Excel", "Обновить"
@@ -34,18 +53,23 @@ public:
     QString LastWorkbook;
     // The sheet (and mode) the screen shows.
     const MonthSheet *Sheet = nullptr;
+    // Under the sheet: whether its month differs from the rows behind it.
+    DifferenceLine *Differences;
 
     int Month() const;
     int Year() const;
     // The menu's opening: today's month read, the screen shown, and `rows`
     // closed when it closes.
     void ShowOnToday(Dataset *rows);
+    // The year box (the years with time-sheet rows, and the day's) and both
+    // boxes on the day's month.
+    void FillMonthBoxes(const QDate &day);
 
 protected:
     virtual void MonthChanged() = 0;
-    // The plain layout: the grid above a row of "Excel", "Обновить", the month
-    // and year boxes, and "Выход" at the right.
-    void SheetLayout(QWidget *grid);
+    // The plain layout: the grid and the difference line above a row of
+    // "Excel", "Обновить", the month and year boxes, `more`, and "Выход" at the right.
+    void SheetLayout(QWidget *grid, const QList<QWidget *> &more = {});
     // The export: a fresh workbook of the sheet filled from `rows`, shown, and
     // the rows back on their record; "Excel" shows the progress.
     void ExportSheet(Dataset *rows);

@@ -102,7 +102,7 @@ QString RebuildShiftsSql()
         .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("time"), QStringLiteral("data")));
 }
 
-void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress)
+int RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress)
 {
     const MonthPeriod period = MonthBounds(month, year);
     if (progress)
@@ -111,17 +111,18 @@ void RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QSt
     DataModule6->LockMonth(month, year, true);
     DataModule6->Run(QStringLiteral("delete from accounts_dep.h_tabel where ") + rowsOfMonth,
                      {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
-    DataModule6->Run(insertSql, {{QStringLiteral("m"), month},
+    const int written = DataModule6->Run(insertSql, {{QStringLiteral("m"), month},
                                  {QStringLiteral("y"), year},
                                  {QStringLiteral("d1"), period.first},
                                  {QStringLiteral("d2"), period.next}});
     tx.commit();
     if (progress)
         progress(period.days(), period.days());
+    return written;
 }
 
-void RebuildShifts(int month, int year, const Progress &progress)
+int RebuildShifts(int month, int year, const Progress &progress)
 {
-    RebuildMonthRows(month, year, QStringLiteral("smena>0 and month=:m and year=:y"), RebuildShiftsSql(), progress);
+    return RebuildMonthRows(month, year, QStringLiteral("smena>0 and month=:m and year=:y"), RebuildShiftsSql(), progress);
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 
 class DataGrid;
+class DifferenceLine;
 class QComboBox;
 class QProgressBar;
 class QTabWidget;
@@ -33,6 +34,8 @@ public:
     QComboBox *ComboBox2;
     QPushButton *Button5;
     QPushButton *Button4;
+    // Under the sheet: whether its month differs from the rows behind it.
+    DifferenceLine *Differences;
 
     // The screen's own spreadsheet link, for the whole run.
     ExcelLink Excel;

@@ -117,12 +117,29 @@ QString RebuildWorksSql()
         .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
 }
 
-void RebuildWorks(int month, int year, const Progress &progress)
+int RebuildWorks(int month, int year, const Progress &progress)
 {
-    RebuildMonthRows(month, year, QStringLiteral("smena=0 and month=:m and year=:y"), RebuildWorksSql(), progress);
+    return RebuildMonthRows(month, year, QStringLiteral("smena=0 and month=:m and year=:y"), RebuildWorksSql(), progress);
 }
 
-void ComputeAveragePrices(int month, int year)
+QString AveragePricesSql()
+{
+    // Each worker's month is summed once per night and weekend mark that the
+    // month's rows carry, with the very terms of the per-row formula, and the
+    // rows take their price by a join instead of a lookup per row.
+    return QStringLiteral(
+        "average_rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
+        "and id_o = 7778),\n"
+        "average_marks as (select distinct i_night, i_holiday from average_rows),\n"
+        "average_earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
+        "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
+        "from accounts_dep.smena s, average_marks k where s.data<:d2 and s.data>=:d1 group by s.w_id, k.i_night, k.i_holiday),\n"
+        "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
+        "coalesce(e.money/e.hours,0)::numeric(10,2) end,0) as price\n"
+        "from average_rows r left join average_earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday)");
+}
+
+int ComputeAveragePrices(int month, int year)
 {
     const MonthPeriod period = MonthBounds(month, year);
     // The month's lock waits for every save of the month that has begun, so
@@ -130,23 +147,13 @@ void ComputeAveragePrices(int month, int year)
     // out until the prices are written: no row keeps another worker's price.
     Transaction tx(&DataModule6->ADO_DB);
     DataModule6->LockMonth(month, year, true);
-    // Each worker's month is summed once per night and weekend mark that the
-    // month's rows carry, with the very terms of the per-row formula, and the
-    // rows take their price by a join instead of a lookup per row.
-    DataModule6->Run(QStringLiteral(
-        "with rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
-        "and id_o = 7778),\n"
-        "marks as (select distinct i_night, i_holiday from rows),\n"
-        "earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
-        "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
-        "from accounts_dep.smena s, marks k where s.data<:d2 and s.data>=:d1 group by s.w_id, k.i_night, k.i_holiday)\n"
-        "UPDATE accounts_dep.fatigue f SET price=coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
-        "coalesce(e.money/e.hours,0)::numeric(10,2) end,0)\n"
-        "from rows r left join earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday\n"
-        "where f.id = r.id"),
-                     {{QStringLiteral("d1"), period.first},
-                      {QStringLiteral("d2"), period.next},
-                      {QStringLiteral("m"), month},
-                      {QStringLiteral("y"), year}});
+    const int priced = DataModule6->Run(
+        QStringLiteral("with ") + AveragePricesSql() +
+            QStringLiteral("\nUPDATE accounts_dep.fatigue f SET price=a.price from average_prices a where f.id = a.id"),
+        {{QStringLiteral("d1"), period.first},
+         {QStringLiteral("d2"), period.next},
+         {QStringLiteral("m"), month},
+         {QStringLiteral("y"), year}});
     tx.commit();
+    return priced;
 }

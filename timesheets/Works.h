@@ -49,11 +49,16 @@ void SetWorksDayHours(const WorksKey &key, const QDate &day);
 
 // Rebuilds the month's works-based time-sheet rows from the works rows, in one
 // transaction under the month's exclusive lock; shift rows are kept.
-void RebuildWorks(int month, int year, const Progress &progress = {});
+// Answers how many lines it wrote.
+int RebuildWorks(int month, int year, const Progress &progress = {});
 QString RebuildWorksSql();
 
 // Sets the price of every average piece-rate works row of the month to the
 // worker's piece-rate earnings per hour in the month, with the row's weekend
 // and night factors; 0 for a worker without output hours. Under the month's
-// exclusive lock, so saves of the month never interleave with it.
-void ComputeAveragePrices(int month, int year);
+// exclusive lock, so saves of the month never interleave with it. Answers how
+// many rows it priced.
+int ComputeAveragePrices(int month, int year);
+// The statement's definitions (after "with"; parameters m, y, d1, d2), ending
+// in "average_prices": each such row's id and the price it gets.
+QString AveragePricesSql();

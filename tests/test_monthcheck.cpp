@@ -1,0 +1,338 @@
+// The month check and the month's close: a fixture with one finding of each
+// kind, the batch commands and their exit codes, the close against the three
+// commands one by one, a fault at each of its steps, and the screens.
+#include "DbError.h"
+#include "MonthCheck.h"
+#include "MonthCheckForm.h"
+#include "ScreenFixture.h"
+#include "ShiftSheet.h"
+#include "SqlText.h"
+#include "TestSupport.h"
+#include "Unit19.h"
+#include "Unit25.h"
+#include "Unit6.h"
+#include "Works.h"
+
+#include "DatePicker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+QDate march(int day)
+{
+    return QDate(2031, 3, day);
+}
+
+// The month's time sheet and works prices, to tell whether anything changed.
+QList<QVariantList> monthState()
+{
+    QList<QVariantList> state = rows(QStringLiteral("select w_id, smena, i_type, i_night, id_nom, %1 from accounts_dep.h_tabel "
+                                                    "where month = 3 and year = 2031 order by 1, 2, 3, 4, 5, 6")
+                                         .arg(ForEachDay(QStringLiteral("d%1"))));
+    state << rows(QStringLiteral("select id, price::float8 from accounts_dep.fatigue order by id"));
+    return state;
+}
+} // namespace
+
+class TestMonthCheck : public QObject {
+    Q_OBJECT
+    MessageRecorder *messages = nullptr;
+    int ivanov = 0, petrov = 0, sidorov = 0, cardless = 0, kuznetsov = 0, kuznetsov2 = 0;
+    int group = 0, product = 0, oper = 0;
+    const int unlisted = 99999;
+
+    int output(int worker, const QDate &day, int shift, const QVariant &hours, const QString &ok = QStringLiteral("ok"),
+               double price = 20, int quantity = 10)
+    {
+        return idOf(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                                   "time, vvod, ok) values (:w, :i, :o, :c, :q, 0, :d, :s, 0, :t, :d, :ok) returning id"),
+                    {{"w", worker}, {"i", product}, {"o", oper}, {"c", price}, {"q", quantity}, {"d", day}, {"s", shift},
+                     {"t", hours}, {"ok", ok}});
+    }
+    int works(int worker, int kind, const QDate &day, int hours, double price)
+    {
+        return idOf(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                                   "price, i_holiday, i_night) values (:g, :k, :w, :d, :m, :y, 1, :h, :p, 0, 0) returning id"),
+                    {{"g", group}, {"k", kind}, {"w", worker}, {"d", day}, {"m", day.month()}, {"y", day.year()},
+                     {"h", hours}, {"p", price}});
+    }
+
+    // A clean March: every row accepted, the sheets rebuilt, prices averaged.
+    void cleanMonth()
+    {
+        output(ivanov, march(3), 1, 8);
+        works(ivanov, kAveragePieceWorks, march(10), 4, 150);
+        works(petrov, kMaintenanceWorks, march(5), 2, 100);
+        CloseMonth(3, 2031);
+    }
+
+    // March with one finding of each kind.
+    void faultyMonth()
+    {
+        // 20 pieces at 20 in 8 hours (the second row has none): the average gives 50.
+        output(ivanov, march(3), 1, 8);
+        output(ivanov, march(4), 2, QVariant(QMetaType(QMetaType::Int))); // no hours
+        works(ivanov, kAveragePieceWorks, march(10), 4, 150);
+        output(petrov, march(5), 1, 8, QStringLiteral("no"));           // not accepted
+        works(petrov, kMaintenanceWorks, march(5), 2, 0);               // price 0
+        output(sidorov, march(6), 1, 20);
+        works(sidorov, kMaintenanceWorks, march(6), 6, 100);            // 26 hours that day
+        output(cardless, march(7), 1, 8);
+        output(kuznetsov, march(7), 1, 8);
+        output(kuznetsov2, march(8), 1, 8);
+        // Written by the enterprise system, where nothing checks the worker.
+        exec(QStringLiteral("alter table accounts_dep.smena drop constraint smena_w_id_fkey"));
+        exec(QStringLiteral("insert into cmn_contractor.person (id, s_caption, s_code) values (:w, 'Чужой Ч.Ч.', :w::text)"),
+             {{"w", unlisted}});
+        output(unlisted, march(9), 1, 8);
+        RebuildShifts(3, 2031);
+        RebuildWorks(3, 2031);
+        // Cells edited outside the program, and a second line for one key.
+        exec(QStringLiteral("update accounts_dep.h_tabel set d3 = 9 where w_id = :w and smena = 1"), {{"w", ivanov}});
+        exec(QStringLiteral("update accounts_dep.h_tabel set d5 = 3 where w_id = :w and smena = 0"), {{"w", petrov}});
+        exec(QStringLiteral("drop index accounts_dep.h_tabel_shift_key"));
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year) values (:w, 1, 3, 2031)"),
+             {{"w", petrov}});
+    }
+
+    QStringList findingKeys(const QList<Finding> &findings)
+    {
+        QStringList keys;
+        for (const Finding &f : findings)
+            keys << QStringList{KindInfo(f.kind).code, f.worker, f.day.toString(Qt::ISODate), QString::number(f.shift)}.join(
+                        QLatin1Char('|'));
+        return keys;
+    }
+
+    const QStringList expectedKeys{
+        "shift-cell|Иванов И.И.|2031-03-03|1",
+        "works-cell|Петров П.П.|2031-03-05|0",
+        "no-card|Безкарточный Б.Б.|2031-03-07|0",
+        "not-listed|Чужой Ч.Ч.|2031-03-09|0",
+        "namesake|кузнецов  к.к.||0",
+        "namesake|Кузнецов К.К.||0",
+        "average-price|Иванов И.И.|2031-03-10|0",
+        "zero-price|Петров П.П.|2031-03-05|0",
+        "long-day|Сидоров С.С.|2031-03-06|0",
+        "no-hours|Иванов И.И.|2031-03-04|2",
+        "not-accepted|Петров П.П.|2031-03-05|1",
+        "duplicate-line|Петров П.П.||1",
+    };
+
+private slots:
+    void initTestCase() { messages = ScreenFixture::start(); }
+    void init()
+    {
+        ScreenFixture::open(QStringLiteral("tabel_bare"));
+        messages->clear();
+        messages->answers.clear();
+        messages->defaultAnswer = true;
+        ivanov = addWorker(QStringLiteral("Иванов И.И."));
+        petrov = addWorker(QStringLiteral("Петров П.П."));
+        sidorov = addWorker(QStringLiteral("Сидоров С.С."));
+        cardless = addWorker(QStringLiteral("Безкарточный Б.Б."));
+        exec(QStringLiteral("delete from cmn_contractor.person where id = :w"), {{"w", cardless}});
+        kuznetsov = addWorker(QStringLiteral("Кузнецов К.К."));
+        kuznetsov2 = addWorker(QStringLiteral("кузнецов  к.к."));
+        group = addGroup(QStringLiteral("Группа А"));
+        product = addProduct(QStringLiteral("ШМ-1"), group);
+        oper = addOperation(product, QStringLiteral("Сварка"));
+    }
+    void cleanup()
+    {
+        setStatementHook(nullptr);
+        ScreenFixture::close();
+    }
+
+    void checkFindsOneOfEachKind()
+    {
+        faultyMonth();
+        const QList<Finding> found = CheckMonth(3, 2031);
+        QCOMPARE(findingKeys(found), expectedKeys);
+        QCOMPARE(found[0].text, QStringLiteral("Смена 1, 3 число: в табеле 9 ч, по строкам выработки 8 ч."));
+        QCOMPARE(found[1].text,
+                 QStringLiteral("Хоз. работы, дн., группа «Группа А», 5 число: в табеле 3 ч, по строкам работ 2 ч."));
+        QCOMPARE(found[6].text, QStringLiteral("Ср. сдельная, дн., группа «Группа А»: цена 150,00, а по выработке месяца "
+                                               "выходит 50,00 (нужен «Расчитать ср.сд.»)."));
+        QCOMPARE(found[8].text, QStringLiteral("За день записано 26 ч, а в сутках 24."));
+        QCOMPARE(found[8].rows.count(QStringLiteral("№")), 2);
+        QVERIFY(found[0].rows.endsWith(QStringLiteral(": 8 ч")));
+        QCOMPARE(SheetDifferences(3, 2031), 2);
+        // The check only reads.
+        const auto before = monthState();
+        CheckMonth(3, 2031);
+        QCOMPARE(monthState(), before);
+    }
+
+    void cleanMonthHasNoFindings()
+    {
+        cleanMonth();
+        QCOMPARE(findingKeys(CheckMonth(3, 2031)), QStringList());
+        QCOMPARE(SheetDifferences(3, 2031), 0);
+    }
+
+    void batchCheckExitCodes()
+    {
+        faultyMonth(); // March is faulty; April has nothing, so nothing wrong
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("check.xlsx"));
+        BatchRun run = runBatch({QStringLiteral("check"), QStringLiteral("2031-03"), QStringLiteral("-o"), file});
+        QCOMPARE(run.code, 3);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), expectedKeys.size() + 1);
+        QVERIFY(lines.first().startsWith(QStringLiteral("shift-cell\t2031-03-03\t1\tИванов И.И.\tСмена 1, 3 число")));
+        QVERIFY(lines.last().startsWith(QStringLiteral("Проверка за Март 2031: найдено")));
+        const QJsonObject cells = xlsxCells(file);
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Проверка месяца: Март 2031"));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A14")).toString(), QStringLiteral("Двойные строки табеля"));
+
+        run = runBatch({QStringLiteral("check"), QStringLiteral("2031-04")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.trimmed(), QStringLiteral("Проверка за Апрель 2031: расхождений нет."));
+
+        run = runBatch({QStringLiteral("-s"), QStringLiteral("/nonexistent"), QStringLiteral("check"), QStringLiteral("2031-04")},
+                       false);
+        QCOMPARE(run.code, 1);
+        run = runBatch({QStringLiteral("check"), QStringLiteral("2031-13")});
+        QCOMPARE(run.code, 2);
+    }
+
+    void monthEndIsTheThreeCommands()
+    {
+        faultyMonth();
+        // The three commands one by one, on this copy...
+        RebuildShifts(3, 2031);
+        RebuildWorks(3, 2031);
+        ComputeAveragePrices(3, 2031);
+        const auto byHand = monthState();
+        // ...and the close on a copy in the same state.
+        cleanup();
+        init();
+        faultyMonth();
+        const MonthEndReport report = CloseMonth(3, 2031);
+        QCOMPARE(monthState(), byHand);
+        QCOMPARE(report.shiftLines, 8);
+        QCOMPARE(report.worksLines, 3);
+        QCOMPARE(report.pricedRows, 1);
+        QCOMPARE(report.totals.hours, 80); // 68 output hours and 12 works hours
+        QCOMPARE(findingKeys(report.findings),
+                 (QStringList{"no-card|Безкарточный Б.Б.|2031-03-07|0", "not-listed|Чужой Ч.Ч.|2031-03-09|0",
+                              "namesake|кузнецов  к.к.||0", "namesake|Кузнецов К.К.||0", "zero-price|Петров П.П.|2031-03-05|0",
+                              "long-day|Сидоров С.С.|2031-03-06|0", "no-hours|Иванов И.И.|2031-03-04|2",
+                              "not-accepted|Петров П.П.|2031-03-05|1"}));
+        const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
+        QCOMPARE(monthState(), byHand);
+    }
+
+    void faultAtAStepLeavesTheMonth_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("shift delete") << "delete from accounts_dep.h_tabel where smena>0";
+        QTest::newRow("shift insert") << "insert into accounts_dep.h_tabel(smena";
+        QTest::newRow("works delete") << "delete from accounts_dep.h_tabel where smena=0";
+        QTest::newRow("works insert") << "insert into accounts_dep.h_tabel(i_type";
+        QTest::newRow("average price") << "UPDATE accounts_dep.fatigue f SET price";
+    }
+    void faultAtAStepLeavesTheMonth()
+    {
+        QFETCH(QString, marker);
+        faultyMonth();
+        const auto before = monthState();
+        setStatementHook([marker](QString &text) {
+            if (text.contains(marker))
+                text = QStringLiteral("do $$ begin raise exception 'refused by the test'; end $$");
+        });
+        QVERIFY_THROWS_EXCEPTION(DbError, CloseMonth(3, 2031));
+        setStatementHook(nullptr);
+        QCOMPARE(monthState(), before);
+    }
+
+    void screenGroupsFindingsAndClosesTheMonth()
+    {
+        faultyMonth();
+        Form1->DateT->setDate(march(20));
+        withModal([] { Form1->MonthCheckItem->trigger(); },
+                  [&](QWidget *screen) {
+                      QCOMPARE(screen, static_cast<QWidget *>(MonthCheckForm));
+                      QCOMPARE(MonthCheckForm->ComboBox1->currentText(), QStringLiteral("Март"));
+                      QTreeWidget *tree = MonthCheckForm->Tree1;
+                      QCOMPARE(tree->topLevelItemCount(), 11);
+                      QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Ячейки табеля по сменам (1)"));
+                      QCOMPARE(tree->topLevelItem(4)->text(0), QStringLiteral("Однофамильцы (2)"));
+                      // The works cell opens the works list on its day.
+                      withModal([&] { emit tree->itemActivated(tree->topLevelItem(1)->child(0), 0); },
+                                [&](QWidget *list) {
+                                    QCOMPARE(list, static_cast<QWidget *>(Form25));
+                                    QCOMPARE(Form25->DTPcker1->date(), march(5));
+                                    Form25->close();
+                                });
+                      // The shift cell closes the check and shows the register on its day and shift.
+                      emit tree->itemActivated(tree->topLevelItem(0)->child(0), 0);
+                  });
+        QCOMPARE(Form1->DateT->date(), march(3));
+        QVERIFY(Form1->RadioButton1->isChecked());
+
+        withModal([] { Form1->MonthEndItem->trigger(); },
+                  [&](QWidget *) {
+                      QCOMPARE(MonthCheckForm->focusWidget(), static_cast<QWidget *>(MonthCheckForm->Button3));
+                      messages->answers = {false};
+                      MonthCheckForm->Button3->click();
+                      QCOMPARE(SheetDifferences(3, 2031), 2); // declined: nothing ran
+                      QVERIFY(!MonthCheckForm->Memo1->isVisible());
+                      MonthCheckForm->Button3->click();
+                      QVERIFY(messages->texts().last().startsWith(QStringLiteral("Закрыть месяц Март 2031?")));
+                      QVERIFY(MonthCheckForm->Memo1->isVisible());
+                      QVERIFY(MonthCheckForm->Memo1->toPlainText().contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
+                      QCOMPARE(MonthCheckForm->Tree1->topLevelItem(0)->text(0), QStringLiteral("Нет карточки предприятия (1)"));
+                      MonthCheckForm->close();
+                  });
+        QCOMPARE(SheetDifferences(3, 2031), 0);
+    }
+
+    void sheetShowsTheQuietLine()
+    {
+        faultyMonth();
+        Form1->DateT->setDate(march(20));
+        withModal([] { Form1->N13->trigger(); },
+                  [&](QWidget *) {
+                      QVERIFY(Form19->Differences->isVisible());
+                      QCOMPARE(Form19->Differences->text(),
+                               QStringLiteral("Табель расходится с выработкой: 2 ячейки — <a href=\"check\">Проверка месяца</a>"));
+                      Form19->Button1->click(); // the rebuild mends the shift cell
+                      QCOMPARE(Form19->Differences->text(),
+                               QStringLiteral("Табель расходится с выработкой: 1 ячейка — <a href=\"check\">Проверка месяца</a>"));
+                      Form19->close();
+                  });
+    }
+
+    void cellsCount_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "1 ячейка";
+        QTest::newRow("3") << 3 << "3 ячейки";
+        QTest::newRow("5") << 5 << "5 ячеек";
+        QTest::newRow("11") << 11 << "11 ячеек";
+        QTest::newRow("12") << 12 << "12 ячеек";
+        QTest::newRow("21") << 21 << "21 ячейка";
+        QTest::newRow("104") << 104 << "104 ячейки";
+    }
+    void cellsCount()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(CellsCount(n), text);
+    }
+};
+
+TABEL_TEST_MAIN(TestMonthCheck)
+#include "test_monthcheck.moc"

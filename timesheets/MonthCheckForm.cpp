@@ -1,0 +1,171 @@
+#include "MonthCheckForm.h"
+
+#include "ExcelLink.h"
+#include "Format.h"
+#include "Handler.h"
+#include "Messages.h"
+#include "Progress.h"
+#include "Unit25.h"
+#include "WaitCursor.h"
+#include "Works.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TMonthCheckForm *MonthCheckForm = nullptr;
+
+namespace {
+// Findings of these kinds are mended in the works list.
+bool inWorksList(FindingKind kind)
+{
+    return kind == FindingKind::WorksCell || kind == FindingKind::AveragePrice || kind == FindingKind::ZeroPrice;
+}
+} // namespace
+
+TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("MonthCheckForm"))
+{
+    MonthCheckForm = this;
+    setWindowTitle(QStringLiteral("Проверка месяца"));
+    Label1 = make<QLabel>(this, "Label1");
+    Label1->setWordWrap(true);
+    Memo1 = make<QPlainTextEdit>(this, "Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setVisible(false);
+    Memo1->setMaximumHeight(120);
+    Tree1 = make<QTreeWidget>(this, "Tree1");
+    Tree1->setHeaderLabels({QStringLiteral("Работник"), QStringLiteral("Дата"), QStringLiteral("Смена"),
+                            QStringLiteral("Что не так"), QStringLiteral("Строки")});
+    Tree1->setAlternatingRowColors(true);
+    Tree1->setUniformRowHeights(true);
+    Tree1->header()->setStretchLastSection(true);
+    Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Закрыть месяц…"));
+    Button3->setAutoDefault(false);
+    PB = MakeRebuildBar(this);
+
+    auto *page = new QWidget(this);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(Memo1);
+    pageLayout->addWidget(Label1);
+    pageLayout->addWidget(Tree1, 1);
+    pageLayout->addWidget(PB);
+    SheetLayout(page, {Button3});
+    resize(1000, 560);
+
+    handle(Button2, &QPushButton::clicked, this, &TMonthCheckForm::Button2Click);
+    handle(Button5, &QPushButton::clicked, this, &TMonthCheckForm::MonthChanged);
+    handle(Button3, &QPushButton::clicked, this, &TMonthCheckForm::Button3Click);
+    handle(Tree1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item, int) {
+        const QVariant at = item->data(0, Qt::UserRole);
+        if (at.isValid())
+            GoTo(Findings.value(at.toInt()));
+    });
+}
+
+void TMonthCheckForm::OpenMonth(int month, int year, bool closing)
+{
+    Memo1->clear();
+    Memo1->setVisible(false);
+    FillMonthBoxes(QDate(year, month, 1));
+    runHandler([this] { MonthChanged(); });
+    (closing ? static_cast<QWidget *>(Button3) : static_cast<QWidget *>(Tree1))->setFocus();
+    ShowModal();
+}
+
+void TMonthCheckForm::MonthChanged()
+{
+    WaitCursor wait;
+    Findings = CheckMonth(Month(), Year());
+    showFindings();
+}
+
+void TMonthCheckForm::showFindings()
+{
+    Label1->setText(QStringLiteral("Проверка за %1: %2").arg(MonthTitle(Month(), Year()), FindingsSummary(Findings)));
+    Tree1->clear();
+    QList<QTreeWidgetItem *> groups;
+    for (const FindingKindInfo &k : FindingKinds()) {
+        QTreeWidgetItem *group = nullptr;
+        for (int i = 0; i < Findings.size(); ++i) {
+            const Finding &f = Findings[i];
+            if (f.kind != k.kind)
+                continue;
+            if (!group) {
+                group = new QTreeWidgetItem(Tree1);
+                QFont bold = group->font(0);
+                bold.setBold(true);
+                group->setFont(0, bold);
+                groups << group;
+            }
+            auto *item = new QTreeWidgetItem(group, {f.worker, f.day.isValid() ? DateToStr(f.day) : QString(),
+                                                     f.shift ? QString::number(f.shift) : QString(), f.text, f.rows});
+            item->setData(0, Qt::UserRole, i);
+            item->setToolTip(3, f.text);
+            item->setToolTip(4, f.rows);
+        }
+        if (group) {
+            group->setText(0, QStringLiteral("%1 (%2)").arg(k.title).arg(group->childCount()));
+            group->setFirstColumnSpanned(true);
+        }
+    }
+    Tree1->expandAll();
+    for (int c = 0; c < 3; ++c)
+        Tree1->resizeColumnToContents(c);
+    Tree1->setColumnWidth(0, qMax(Tree1->columnWidth(0), 180));
+    Tree1->setColumnWidth(3, 460);
+    if (!groups.isEmpty())
+        Tree1->setCurrentItem(groups.first()->child(0));
+}
+
+void TMonthCheckForm::Button3Click()
+{
+    const QString month = MonthTitle(Month(), Year());
+    if (!Messages::question(QStringLiteral("Закрыть месяц %1?\nТабель по сменам и табель хоз. работ будут перестроены "
+                                           "из строк, цены ср. сдельной рассчитаны заново, затем месяц будет проверен.")
+                                .arg(month),
+                            QStringLiteral("Закрытие месяца")))
+        return;
+    MonthEndReport report;
+    {
+        WaitCursor wait;
+        const ProgressBarShown shown(PB);
+        report = CloseMonth(Month(), Year(), shown.progress());
+    }
+    Memo1->setPlainText(QStringLiteral("Месяц %1 закрыт.\n").arg(month) + MonthEndLines(report).join(QLatin1Char('\n')));
+    Memo1->setVisible(true);
+    Findings = report.findings;
+    showFindings();
+}
+
+void TMonthCheckForm::Button2Click()
+{
+    WaitCursor wait;
+    ExcelLink excel;
+    if (excel.ExcelOpen(QString()) == -1)
+        return;
+    excel.ExcelSetVisible(false);
+    FillCheckWorkbook(excel, Findings, QStringLiteral("Проверка месяца: ") + MonthTitle(Month(), Year()));
+    excel.ExcelSetVisible(true);
+    LastWorkbook = excel.fileName();
+}
+
+void TMonthCheckForm::GoTo(const Finding &finding)
+{
+    if (!finding.day.isValid())
+        return;
+    if (inWorksList(finding.kind)) {
+        Form25->Open(finding.day);
+        MonthChanged();
+        return;
+    }
+    if (OpenRegister) {
+        ModalClose(1);
+        OpenRegister(finding.day, finding.shift ? finding.shift : 1);
+    }
+}

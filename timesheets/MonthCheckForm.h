@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MonthCheck.h"
+#include "MonthSheetForm.h"
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QTreeWidget;
+
+// "Проверка месяца": the month's findings grouped by kind with their counts;
+// a double click goes where a finding can be mended. "Закрыть месяц…" closes
+// the month (rebuilds and average price in one go) and shows what it did.
+class TMonthCheckForm : public TMonthSheetForm {
+    Q_OBJECT
+public:
+    explicit TMonthCheckForm(QWidget *parent);
+
+    QLabel *Label1;          // the check's summary
+    QPlainTextEdit *Memo1;   // what the month's close did, shown after it ran
+    QTreeWidget *Tree1;      // the findings under their kinds
+    QPushButton *Button3;    // "Закрыть месяц…"
+    QProgressBar *PB;
+    QList<Finding> Findings; // those the screen shows
+
+    // The register on a day and shift, where output rows are mended; set by
+    // the program, which owns the register.
+    std::function<void(const QDate &day, int shift)> OpenRegister;
+
+    // Opens on a month; `closing` puts the focus on "Закрыть месяц…".
+    void OpenMonth(int month, int year, bool closing = false);
+
+    void Button3Click();
+    void Button2Click();
+    // Where a finding is mended: the works list for works rows, else the
+    // register on the finding's day and shift (the screen closes for it).
+    void GoTo(const Finding &finding);
+
+protected:
+    void MonthChanged() override;
+
+private:
+    void showFindings();
+};
+
+extern TMonthCheckForm *MonthCheckForm;
