@@ -244,6 +244,8 @@ void TForm1::FormCreate(const QStringList &args)
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(ConnectionStringFromArgs(args));
         DataModule6->ADO_DB.open();
+        // What the other workstations save shows here as they save it.
+        ChangeListener::instance().start(&DataModule6->ADO_DB);
         Connected = true;
         // The program may have shown the login box already, while it connected.
         if (!Form23)

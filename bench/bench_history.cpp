@@ -210,8 +210,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < commands.size(); ++i)
         printf("%s: %.1f ms, then %.1f ms; %.2fx\n", commands[i].what, before[i], after[i], after[i] / before[i]);
 
-    run(QStringLiteral("delete from accounts_dep.smena where data < :m"), bounds);
-    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m"), bounds);
+    run(QStringLiteral("delete from accounts_dep.smena where data < :m"), {{QStringLiteral("m"), month}});
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m"), {{QStringLiteral("m"), month}});
     run(QStringLiteral("delete from accounts_dep.h_tabel where (year, month) <> (:y, :mo)"),
         {{QStringLiteral("y"), y}, {QStringLiteral("mo"), m}});
     return 0;

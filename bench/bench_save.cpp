@@ -1,7 +1,13 @@
 // Prints how long one save in the output position editor takes (duplicate
 // check, insert, register refresh and time-sheet roll-up, in one transaction),
-// on the database given:   bench_save <database> <server>
+// on the database given, and how long a row another connection commits takes
+// to show in the register (commit to the grid's repaint):
+//   bench_save <database> <server>
 #include "Application.h"
+#include "Changes.h"
+#include "Command.h"
+#include "DataGrid.h"
+#include "Transaction.h"
 #include "DatePicker.h"
 #include "Dataset.h"
 #include "Format.h"
@@ -13,12 +19,84 @@
 #include "Unit132.h"
 #include "Unit6.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+namespace {
+// The clock of the watched widget's last paint.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(const QElapsedTimer &clock) : clock_(clock) {}
+    qint64 last = -1;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            last = clock_.nsecsElapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer &clock_;
+};
+
+// Another connection commits an output row of the register's day and shift,
+// announced as the program announces it; the time from its commit to the
+// register's repaint with the row, median of 9.
+double liveDelayMs(TShiftRegister *main, const QDate &day, int worker, int oper, int product)
+{
+    ChangeListener::instance().start(&DataModule6->ADO_DB);
+    main->show();
+    Connection other(QStringLiteral("other"));
+    other.setConnectionString(DataModule6->ADO_DB.connectionString());
+    other.open();
+    Dataset *list = DataModule6->ShiftList(main->CurShift);
+    QElapsedTimer clock;
+    clock.start();
+    PaintClock paints(clock);
+    main->DBGrid2->viewport()->installEventFilter(&paints);
+    qint64 reread = -1;
+    QObject::connect(list, &Dataset::reset, [&] { reread = clock.nsecsElapsed(); });
+    std::vector<double> delays;
+    for (int i = 0; i < 9; ++i) {
+        const int before = list->recordCount();
+        reread = -1;
+        qint64 committed = 0;
+        {
+            Transaction tx(&other);
+            Command::run(&other,
+                         QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                                        "color, time, vvod, ok) values (:w, :i, :o, 1, 1, 0, :d, :s, :c, 0, :d, 'no')"),
+                         {{QStringLiteral("w"), worker},
+                          {QStringLiteral("i"), product},
+                          {QStringLiteral("o"), oper},
+                          {QStringLiteral("d"), day},
+                          {QStringLiteral("s"), main->CurShift},
+                          {QStringLiteral("c"), 200000 + i}});
+            Command::run(&other, QStringLiteral("select pg_notify(:channel, :text)"),
+                         {{QStringLiteral("channel"), ChangesChannel()},
+                          {QStringLiteral("text"), ChangeText({Change::Output, day, main->CurShift})}});
+            committed = clock.nsecsElapsed();
+            tx.commit();
+        }
+        while (!(list->recordCount() > before && reread >= 0 && paints.last > reread) &&
+               clock.nsecsElapsed() - committed < 5000000000LL)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        delays.push_back((paints.last - committed) / 1e6);
+        // Past the half second that folds a burst, so each row is heard on its own.
+        const qint64 rest = clock.nsecsElapsed();
+        while (clock.nsecsElapsed() - rest < 700000000LL)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    std::sort(delays.begin(), delays.end());
+    return delays[delays.size() / 2];
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,6 +158,8 @@ int main(int argc, char **argv)
         Form11->ModalClose(2);
     }
     std::sort(saves.begin(), saves.end());
+    const double live = liveDelayMs(main, day, workers->intValue(QStringLiteral("id")), ops->intValue(QStringLiteral("id")),
+                                    ops->intValue(QStringLiteral("i_id")));
 
     // The register's plan after fresh statistics samples: does the worker join
     // use the personnel-code index every time?
@@ -113,6 +193,7 @@ int main(int argc, char **argv)
            static_cast<long long>(rows), static_cast<long long>(reload), bare, reload / bare);
     printf("save with roll-up: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (%zu saves)\n",
            saves[saves.size() / 2], saves[saves.size() * 9 / 10], saves.back(), saves.size());
+    printf("live register: another connection's commit to the repaint with its row: median %.1f ms (9 rows)\n", live);
     printf("register plan uses the personnel-code index after %d of %d ANALYZE runs; the last plan:\n%s", indexed, samples,
            qPrintable(plan));
     return 0;

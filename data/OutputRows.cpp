@@ -1,5 +1,7 @@
 #include "OutputRows.h"
 
+#include "Changes.h"
+
 #include "DbError.h"
 #include "Handler.h"
 #include "Transaction.h"
@@ -89,8 +91,11 @@ int SaveOutputRow(int id, const OutputRow &row)
         updateRow(id, row);
     DataModule6->CheckWorkerDay(row.workerId, row.day, row.hours);
     DataModule6->SetShiftDayHours(row.workerId, row.shift, row.day);
-    if (before && *before != after)
+    AnnounceChange({Change::Output, row.day, row.shift});
+    if (before && *before != after) {
         DataModule6->SetShiftDayHours(std::get<0>(*before), std::get<1>(*before), std::get<2>(*before));
+        AnnounceChange({Change::Output, std::get<2>(*before), std::get<1>(*before)});
+    }
     tx.commit();
     return id;
 }
@@ -105,13 +110,19 @@ void DeleteOutputRow(int id)
     DataModule6->LockShiftDay(worker, shift, day);
     DataModule6->Run(QStringLiteral("delete from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
     DataModule6->SetShiftDayHours(worker, shift, day);
+    AnnounceChange({Change::Output, day, shift});
     tx.commit();
 }
 
 void MarkOutputRow(int id, const QString &mark)
 {
-    DataModule6->Run(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"),
-                     {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+    Transaction tx(&DataModule6->ADO_DB);
+    const StatementResult marked =
+        DataModule6->Rows(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id returning data, smena"),
+                          {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+    for (const auto &r : marked.rows)
+        AnnounceChange({Change::Output, r[0].toDate(), r[1].toInt()});
+    tx.commit();
 }
 
 void AddSplitWorker(int rowId, int workerId, double payPerHour, double hours)
@@ -158,6 +169,7 @@ void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &worker
         DataModule6->CheckWorkerDay(w.workerId, row.day, row.hours);
         DataModule6->SetShiftDayHours(w.workerId, row.shift, row.day);
     }
+    AnnounceChange({Change::Output, mainRow.day, mainRow.shift});
     tx.commit();
 }
 

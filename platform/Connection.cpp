@@ -2,8 +2,10 @@
 
 #include "DbError.h"
 
+#include <QSocketNotifier>
 #include <QSqlDriver>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
@@ -44,7 +46,28 @@ QString connectOptions(const QString &sslmode)
     return options;
 }
 
-Connection::Connection(const QString &name) : name_(name), thread_(QThread::currentThread()) {}
+namespace {
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by libpq's struct: "pg_conn*" (older builds "PGconn*").
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+QString field(const PGresult *result, int code)
+{
+    return QString::fromUtf8(PQresultErrorField(result, code));
+}
+} // namespace
+
+Connection::Connection(const QString &name)
+    : name_(name), thread_(QThread::currentThread()), timers_(std::make_unique<QObject>())
+{
+}
 
 Connection::~Connection()
 {
@@ -71,10 +94,12 @@ void Connection::open()
     transactionDepth = 0;
     heldLocks.clear();
     wanted_ = true;
+    startListening();
 }
 
 void Connection::close()
 {
+    watch_.reset();
     if (reader_)
         reader_->close();
     if (QSqlDatabase::contains(name_)) {
@@ -108,6 +133,87 @@ Connection *Connection::reader()
         reader_->open();
     }
     return reader_.get();
+}
+
+void Connection::listen(const QString &channel, const NoticeHandler &handler)
+{
+    channels_.insert(channel, handler);
+    startListening();
+}
+
+void Connection::startListening()
+{
+    watch_.reset();
+    PGconn *conn = handleOf(QSqlDatabase::database(name_, false));
+    if (channels_.isEmpty() || !conn)
+        return;
+    for (auto it = channels_.cbegin(); it != channels_.cend(); ++it) {
+        const QByteArray listen = "LISTEN \"" + it.key().toUtf8() + '"';
+        PQclear(PQexec(conn, listen.constData()));
+    }
+    watch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
+    QObject::connect(watch_.get(), &QSocketNotifier::activated, watch_.get(), [this] { socketActive(); });
+    deliverNotices();
+}
+
+void Connection::socketActive()
+{
+    PGconn *conn = handleOf(QSqlDatabase::database(name_, false));
+    if (!conn || streams_ > 0)
+        return;
+    if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD) {
+        // The server dropped the connection: without it nothing is heard.
+        watch_.reset();
+        QSqlDatabase::database(name_, false).close();
+        reopenWhenIdle();
+        return;
+    }
+    deliverNotices();
+}
+
+void Connection::reopenWhenIdle()
+{
+    QTimer::singleShot(transactionDepth == 0 ? 0 : 1000, timers_.get(), [this] {
+        if (!wanted_ || QSqlDatabase::database(name_, false).isOpen())
+            return;
+        if (transactionDepth == 0) {
+            try {
+                open();
+                return;
+            } catch (const DbError &) {
+                // The server is not back yet; try again in a while.
+            }
+        }
+        QTimer::singleShot(5000, timers_.get(), [this] { reopenWhenIdle(); });
+    });
+}
+
+void Connection::deliverNotices()
+{
+    if (channels_.isEmpty())
+        return;
+    PGconn *conn = handleOf(QSqlDatabase::database(name_, false));
+    if (!conn)
+        return;
+    const int self = PQbackendPID(conn);
+    while (PGnotify *n = PQnotifies(conn)) {
+        const Notice notice{QString::fromUtf8(n->relname), QString::fromUtf8(n->extra), n->be_pid == self};
+        PQfreemem(n);
+        if (const NoticeHandler handler = channels_.value(notice.channel))
+            handler(notice);
+    }
+}
+
+void Connection::streamStarted()
+{
+    // While rows stream in, the socket is the stream's; notices wait for its end.
+    ++streams_;
+}
+
+void Connection::streamEnded()
+{
+    if (--streams_ == 0 && QThread::currentThread() == thread_)
+        deliverNotices();
 }
 
 PgResult::~PgResult()
@@ -165,23 +271,6 @@ int PgResult::affected() const
     return r_ ? QByteArray(PQcmdTuples(r_)).toInt() : 0;
 }
 
-namespace {
-PGconn *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // The driver names the type by libpq's struct: "pg_conn*" (older builds "PGconn*").
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
-QString field(const PGresult *result, int code)
-{
-    return QString::fromUtf8(PQresultErrorField(result, code));
-}
-} // namespace
 
 PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
                           const int *lengths)
@@ -193,6 +282,8 @@ PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *type
     PGresult *raw = count == 0 ? PQexec(conn, sql.constData())
                                : PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    // Notices that came with the answer are the handlers' now; the socket will not tell again.
+    deliverNotices();
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return PgResult(raw);
     fail(conn, raw);
@@ -231,7 +322,13 @@ void Connection::fail(PGconn *conn, PGresult *result)
 
 PgStream::PgStream(Connection *owner, PGconn *conn) : owner_(owner), conn_(conn)
 {
-    current_ = PgResult(fetch());
+    owner_->streamStarted();
+    try {
+        current_ = PgResult(fetch());
+    } catch (...) {
+        owner_->streamEnded();
+        throw;
+    }
     finished_ = !current_.r_;
 }
 
@@ -245,11 +342,14 @@ PgStream::PgStream(PgStream &&other) noexcept
 
 PgStream::~PgStream()
 {
-    if (finished_ || !conn_)
+    if (!conn_)
         return;
-    // The rest is not wanted: the server stops, and what it already sent is read away.
-    cancel();
-    drain();
+    if (!finished_) {
+        // The rest is not wanted: the server stops, and what it already sent is read away.
+        cancel();
+        drain();
+    }
+    owner_->streamEnded();
 }
 
 void PgStream::cancel()

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // What a connection string of the form "KEY=value;KEY=value;" tells the
@@ -53,7 +54,18 @@ private:
 };
 
 class Connection;
+class QObject;
+class QSocketNotifier;
 struct pg_conn;
+
+// A notice on a channel the connection listens to (PostgreSQL's NOTIFY):
+// `own` when this very connection sent it.
+struct Notice {
+    QString channel;
+    QString payload;
+    bool own = false;
+};
+using NoticeHandler = std::function<void(const Notice &)>;
 
 // A statement's rows as the server sends them, one at a time (libpq's
 // single-row mode): the client reads a row while the server makes the next,
@@ -124,6 +136,12 @@ public:
     // opened on first use, with this one's settings, and closed with it.
     Connection *reader();
 
+    // Listens to `channel` from now on, again each time the connection is
+    // opened anew (after the server dropped it too); `handler` gets each
+    // notice, as soon as the event loop runs or the current statement ends.
+    // Handlers must not run statements: they note what to do and return.
+    void listen(const QString &channel, const NoticeHandler &handler);
+
     // Nesting depth of Transaction guards; only the outermost one talks to the server.
     int transactionDepth = 0;
     // The locks the open transaction holds (they end with it), so a command
@@ -135,10 +153,26 @@ private:
     // Throws the DbError a failed result (or a lost connection) stands for; a
     // connection the server dropped is closed, to be opened again on next use.
     [[noreturn]] void fail(pg_conn *conn, pg_result *result);
+    // Starts listening on the connection just opened: LISTEN for each
+    // channel, and a watch on its socket.
+    void startListening();
+    // Hands the notices that have arrived to their handlers.
+    void deliverNotices();
+    // The socket has something: notices, or the end of a dropped connection,
+    // which is opened again (now, or once the open transaction has ended).
+    void socketActive();
+    void reopenWhenIdle();
+    friend class PgStream;
+    void streamStarted();
+    void streamEnded();
 
     QString name_;
     QString connectionString_;
     bool wanted_ = false; // opened by the program and not closed since
     std::unique_ptr<Connection> reader_;
     QThread *thread_;
+    QMap<QString, NoticeHandler> channels_;
+    std::unique_ptr<QSocketNotifier> watch_;
+    std::unique_ptr<QObject> timers_; // the context of retries, which end with the connection
+    int streams_ = 0;
 };

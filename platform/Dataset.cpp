@@ -95,12 +95,16 @@ void Dataset::refresh()
     if (!active())
         return;
     browseMode();
-    const int keyField = fieldIndex(key_);
-    const QVariant key = keyField >= 0 && cur_ >= 0 ? rows_[visible_[cur_]][keyField] : QVariant();
-    const int at = recNo();
-    reopen(at);
+    reopenKeeping(key_);
+}
+
+void Dataset::reopenKeeping(const QString &keyField)
+{
+    const int f = fieldIndex(keyField);
+    const QVariant key = f >= 0 && cur_ >= 0 && cur_ < visible_.size() ? rows_[visible_[cur_]][f] : QVariant();
+    reopen(recNo());
     if (key.isValid() && !key.isNull())
-        locate(key_, key);
+        locate(keyField, key);
 }
 
 int Dataset::recNo() const

@@ -50,6 +50,9 @@ public:
     void reopen(int recNo = 1);
     // Stores pending changes and fetches anew, keeping the current row by key.
     void refresh();
+    // Fetches anew and goes back to the row with the same `keyField` value;
+    // when it is gone, to the same position.
+    void reopenKeeping(const QString &keyField);
 
     int recordCount() const { return visible_.size(); }
     // 1-based; -1 when there is no current row (empty, or a row being appended).

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TShiftRegister *ShiftRegister = nullptr;
@@ -49,6 +50,9 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
     top->addSpacing(20);
     top->addWidget(DateT);
     top->addWidget(CBox1);
+    top->addSpacing(20);
+    Changes = new ChangeMark(this, [this] { Button8Click(); });
+    top->addWidget(Changes);
     top->addStretch();
 
     BottomRow = new QHBoxLayout;
@@ -133,6 +137,7 @@ void TShiftRegister::showEvent(QShowEvent *event)
 void TShiftRegister::BindDataSources()
 {
     DBGrid2->setDataset(DataSource(CurShift));
+    ChangeListener::instance().subscribe(this, [this](const QList<Change> &changes) { OthersChanged(changes); });
 }
 
 Dataset *TShiftRegister::DataSource(int shift) const
@@ -178,6 +183,7 @@ void TShiftRegister::ReloadShiftLists()
         ds->setParam(QStringLiteral("DATA"), DateT->date());
         ds->reopen();
     }
+    Changes->hide();
 }
 
 void TShiftRegister::DateTChange()
@@ -197,6 +203,26 @@ void TShiftRegister::Button8Click()
     WaitCursor wait;
     for (int shift = 1; shift <= 4; ++shift)
         DataSource(shift)->reopen();
+    Changes->hide();
+}
+
+void TShiftRegister::OthersChanged(const QList<Change> &changes)
+{
+    QList<int> shifts;
+    for (const Change &c : changes)
+        if (c.kind == Change::Output && c.day == DateT->date() && !shifts.contains(c.shift))
+            shifts << c.shift;
+    if (shifts.isEmpty() || !DataModule6)
+        return;
+    if (BusyAbove(this)) {
+        Changes->show();
+        return;
+    }
+    const int scroll = DBGrid2->verticalScrollBar()->value();
+    for (int shift : std::as_const(shifts))
+        if (Dataset *list = DataSource(shift); list && list->active())
+            list->reopenKeeping(QStringLiteral("id"));
+    DBGrid2->verticalScrollBar()->setValue(scroll);
 }
 
 void TShiftRegister::DBGrid2DblClick()

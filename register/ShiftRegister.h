@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChangeMark.h"
+#include "Changes.h"
+
 #include "Form.h"
 
 #include <QDate>
@@ -46,6 +49,11 @@ public:
     void RadioButtonClick(int shift);
     // The rows of a day and shift, as if the user had chosen them.
     void ShowDay(const QDate &day, int shift);
+    // Another workstation changed output rows: the lists of the register's
+    // day are read anew, the current row and the scroll kept; with the user
+    // busy in an editor or a question, the mark shows instead.
+    void OthersChanged(const QList<Change> &changes);
+    ChangeMark *Changes;
     void DateTChange();
     void CBox1Click();
     void DBGrid2DblClick();

@@ -166,6 +166,12 @@ bool OtherCopy::waitFor(const QString &text)
     return true;
 }
 
+QString OtherCopy::output()
+{
+    p_->out += p_->process.readAllStandardOutput();
+    return QString::fromUtf8(p_->out);
+}
+
 bool OtherCopy::finished()
 {
     if (!p_->process.waitForFinished(10000))

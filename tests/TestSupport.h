@@ -58,6 +58,8 @@ public:
     bool waitFor(const QString &text);
     // Waits for the end; true when every statement worked.
     bool finished();
+    // What it printed so far (psql prints the notices it heard after each statement).
+    QString output();
 
 private:
     struct Process;

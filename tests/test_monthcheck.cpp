@@ -304,11 +304,11 @@ private slots:
         Form1->DateT->setDate(march(20));
         withModal([] { Form1->N13->trigger(); },
                   [&](QWidget *) {
-                      QVERIFY(Form19->Differences->isVisible());
-                      QCOMPARE(Form19->Differences->text(),
+                      QVERIFY(Form19->Status->Differences->isVisible());
+                      QCOMPARE(Form19->Status->Differences->text(),
                                QStringLiteral("Табель расходится с выработкой: 2 ячейки — <a href=\"check\">Проверка месяца</a>"));
                       Form19->Button1->click(); // the rebuild mends the shift cell
-                      QCOMPARE(Form19->Differences->text(),
+                      QCOMPARE(Form19->Status->Differences->text(),
                                QStringLiteral("Табель расходится с выработкой: 1 ячейка — <a href=\"check\">Проверка месяца</a>"));
                       Form19->close();
                   });

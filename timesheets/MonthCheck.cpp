@@ -37,28 +37,40 @@ cells as (select h.w_id, h.smena, h.i_type, h.i_night, coalesce(h.id_nom, 0) as 
 }
 
 // Cells that differ from what the rebuilds would write: a day's sum of the
-// hours of the rows of its key (rows without hours count 0), empty without rows.
-// Columns: kind, w_id, day, shift, works, night, grp, a (the cell), b (the sum), rows.
+// hours of the rows of its key (rows without hours count 0), empty without
+// rows. Sums only, so the sheets' line costs no more than it must.
+// Columns: kind, w_id, day, shift, works, night, grp, a (the cell), b (the sum).
 QString cellDifferencesSql()
 {
-    return QStringLiteral(R"(select 1, coalesce(c.w_id, s.w_id), coalesce(c.day, s.day), coalesce(c.smena, s.smena), 0, 0,
-  null::int, c.v::numeric, s.v::numeric, s.rows
+    return QStringLiteral(R"(select 1 as kind, coalesce(c.w_id, s.w_id) as w_id, coalesce(c.day, s.day) as day,
+  coalesce(c.smena, s.smena) as shift, 0 as works, 0 as night, null::int as grp, c.v::numeric as a, s.v::numeric as b
 from (select w_id, smena, day, v from cells where smena > 0) c
-full join (select w_id, smena, extract(day from data)::int as day, sum(coalesce(time, 0)) as v,
-    string_agg('№' || id || ': ' || coalesce(time || ' ч', 'без часов'), ', ' order by id) as rows
+full join (select w_id, smena, extract(day from data)::int as day, sum(coalesce(time, 0)) as v
   from output where smena > 0 and w_id is not null group by 1, 2, 3) s
   on s.w_id = c.w_id and s.smena = c.smena and s.day = c.day
 where c.v is distinct from s.v
 union all
 select 2, coalesce(c.w_id, s.id_p), coalesce(c.day, s.day), 0, coalesce(c.i_type, s.id_o), coalesce(c.i_night, s.i_night),
-  nullif(coalesce(c.id_nom, s.id_nom), 0), c.v::numeric, s.v::numeric, s.rows
+  nullif(coalesce(c.id_nom, s.id_nom), 0), c.v::numeric, s.v::numeric
 from (select w_id, i_type, i_night, id_nom, day, v from cells where smena = 0) c
 full join (select id_p, id_o, i_night, coalesce(id_nom, 0) as id_nom, extract(day from d_date)::int as day,
-    sum(coalesce(cnt, 0)) as v,
-    string_agg('№' || id || ': ' || coalesce(cnt || ' ч', 'без часов'), ', ' order by id) as rows
+    sum(coalesce(cnt, 0)) as v
   from works where id_p is not null group by 1, 2, 3, 4, 5) s
   on s.id_p = c.w_id and s.id_o = c.i_type and s.i_night = c.i_night and s.id_nom = c.id_nom and s.day = c.day
 where c.v is distinct from s.v)");
+}
+
+// The rows behind a differing cell, read by the worker's indexes for the few found.
+QString cellRowsSql()
+{
+    return QStringLiteral(R"(case when d.kind = 1 then
+  (select string_agg('№' || o.id || ': ' || coalesce(o.time || ' ч', 'без часов'), ', ' order by o.id)
+   from accounts_dep.smena o where o.w_id = d.w_id and o.smena = d.shift and o.data = :d1::date + d.day - 1 and o.data < :d2)
+else
+  (select string_agg('№' || f.id || ': ' || coalesce(f.cnt || ' ч', 'без часов'), ', ' order by f.id)
+   from accounts_dep.fatigue f where f.id_p = d.w_id and f.id_o = d.works and coalesce(f.i_night, 0) = d.night
+   and coalesce(f.id_nom, 0) = coalesce(d.grp, 0) and f.d_date = :d1::date + d.day - 1 and f.d_date < :d2)
+end)");
 }
 
 // Up to ten of a group's rows, and an ellipsis when there are more.
@@ -79,16 +91,17 @@ QString accepted()
 
 QString checkSql()
 {
-    const QString workerRows = firstRows(QStringLiteral("row"), QStringLiteral("day, row"));
+    const QString workerRows = firstRows(
+        QStringLiteral("case when a.src = 1 then 'выработка №' else 'работы №' end || a.id"), QStringLiteral("a.day, a.src, a.id"));
     return QStringLiteral("with ") + monthRowsSql() + QStringLiteral(",\n") + AveragePricesSql() +
            QStringLiteral(R"(,
-anyone as (select w_id as w, data as day, 1 as src, coalesce(time, 0) as hours, 'выработка №' || id as row from output
-  union all select id_p, d_date, 2, coalesce(cnt, 0), 'работы №' || id from works),
+anyone as (select w_id as w, data as day, 1 as src, coalesce(time, 0) as hours, id from output
+  union all select id_p, d_date, 2, coalesce(cnt, 0), id from works),
 cards as (select id as w from cmn_contractor.person
   union select trim(s_code)::t_id from cmn_contractor.person where trim(s_code) ~ '^[0-9]{1,9}$'),
 found (kind, w_id, day, shift, works, night, grp, a, b, rows) as (
-)") + cellDifferencesSql() +
-           QStringLiteral(R"(
+select d.*, )") + cellRowsSql() + QStringLiteral(" from (") + cellDifferencesSql() +
+           QStringLiteral(R"() d
 union all
 select 3, a.w, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter (where a.src = 1),
   count(*) filter (where a.src = 2), %1
@@ -105,9 +118,13 @@ select 7, id_p, extract(day from d_date)::int, 0, id_o, i_night, id_nom, price, 
   '№' || id || ': ' || coalesce(cnt || ' ч', 'без часов')
 from works where coalesce(price, 0) = 0
 union all
-select 8, w, extract(day from day)::int, 0, 0, 0, null, sum(hours), null,
-  string_agg(row || ': ' || hours || ' ч', ', ' order by src, row)
-from anyone where w is not null group by w, day having sum(hours) > %2
+select 8, l.w, extract(day from l.day)::int, 0, 0, 0, null, l.hours, null,
+  (select string_agg(x.row, ', ' order by x.src, x.id) from (
+     select 1 as src, id, 'выработка №' || id || ': ' || coalesce(time, 0) || ' ч' as row from accounts_dep.smena
+     where w_id = l.w and data = l.day
+     union all select 2, id, 'работы №' || id || ': ' || coalesce(cnt, 0) || ' ч' from accounts_dep.fatigue
+     where id_p = l.w and d_date = l.day) x)
+from (select w, day, sum(hours) as hours from anyone where w is not null group by w, day having sum(hours) > %2) l
 union all
 select 9, w_id, extract(day from data)::int, smena, 0, 0, null, count(*), null, string_agg('№' || id, ', ' order by id)
 from output where time is null group by w_id, data, smena

@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "ExcelLink.h"
 #include "WaitCursor.h"
+#include "Changes.h"
 #include "Handler.h"
 #include "MonthCheck.h"
 #include "MonthCheckForm.h"
@@ -11,6 +12,7 @@
 #include "Unit6.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,7 +47,7 @@ TMonthSheetForm::TMonthSheetForm(QWidget *parent, const QString &name) : TForm(p
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Excel"));
     Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Выход"));
-    Differences = new DifferenceLine(this);
+    Status = new SheetStatus(this, [this] { Button5->click(); });
     setCancelButton(Button1);
     for (QPushButton *b : {Button2, Button5, Button1})
         b->setAutoDefault(false);
@@ -116,7 +118,7 @@ void TMonthSheetForm::SheetLayout(QWidget *grid, const QList<QWidget *> &more)
     panel->addWidget(Button1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
-    layout->addWidget(Differences);
+    layout->addWidget(Status);
     layout->addLayout(panel);
 }
 
@@ -135,22 +137,36 @@ QString CellsCount(int n)
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
 }
 
-DifferenceLine::DifferenceLine(QWidget *parent) : QLabel(parent)
+SheetStatus::SheetStatus(QWidget *parent, const std::function<void()> &refresh) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("DifferenceLine"));
-    setVisible(false);
-    setTextFormat(Qt::RichText);
-    handle(this, &QLabel::linkActivated, this, [this] {
+    setObjectName(QStringLiteral("Status"));
+    Differences = make<QLabel>(this, "Differences");
+    Differences->setTextFormat(Qt::RichText);
+    Differences->setVisible(false);
+    Changes = new ChangeMark(this, refresh);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Differences);
+    row->addWidget(Changes);
+    row->addStretch();
+    handle(Differences, &QLabel::linkActivated, this, [this] {
         MonthCheckForm->OpenMonth(month_, year_);
         ShowMonth(month_, year_);
     });
+    ChangeListener::instance().subscribe(this, [this](const QList<Change> &changes) {
+        const QDate month(year_, qMax(1, month_), 1);
+        if (isVisible() && std::any_of(changes.begin(), changes.end(), [&](const Change &c) { return c.inMonth(month); }))
+            Changes->show();
+    });
 }
 
-void DifferenceLine::ShowMonth(int month, int year)
+void SheetStatus::ShowMonth(int month, int year)
 {
     month_ = month;
     year_ = year;
     const int differences = SheetDifferences(month, year);
-    setText(QStringLiteral("Табель расходится с выработкой: %1 — <a href=\"check\">Проверка месяца</a>").arg(CellsCount(differences)));
-    setVisible(differences > 0);
+    Differences->setText(
+        QStringLiteral("Табель расходится с выработкой: %1 — <a href=\"check\">Проверка месяца</a>").arg(CellsCount(differences)));
+    Differences->setVisible(differences > 0);
+    Changes->hide();
 }

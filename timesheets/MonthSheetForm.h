@@ -4,6 +4,8 @@
 #include "Sheets.h"
 #include "ShiftSheet.h"
 
+#include "ChangeMark.h"
+
 #include <QLabel>
 
 class Dataset;
@@ -19,14 +21,19 @@ QProgressBar *MakeRebuildBar(QWidget *parent);
 void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
                    const std::function<void()> &readAgain);
 
-// The sheet screens' quiet line "Табель расходится с выработкой: N ячеек —
-// Проверка месяца", shown only for a month with differences; the link opens
-// the check on that month.
-class DifferenceLine : public QLabel {
+// Under a sheet: the quiet line "Табель расходится с выработкой: N ячеек —
+// Проверка месяца" for a month with differences (its link opens the check on
+// that month), and the mark of changes other workstations made in the month
+// since the sheet was read (its link runs `refresh`).
+class SheetStatus : public QWidget {
     Q_OBJECT
 public:
-    DifferenceLine(QWidget *parent);
+    SheetStatus(QWidget *parent, const std::function<void()> &refresh);
+    // The sheet has read the month: its differences counted, the mark cleared.
     void ShowMonth(int month, int year);
+
+    QLabel *Differences;
+    ChangeMark *Changes;
 
 private:
     int month_ = 0;
@@ -53,8 +60,9 @@ public:
     QString LastWorkbook;
     // The sheet (and mode) the screen shows.
     const MonthSheet *Sheet = nullptr;
-    // Under the sheet: whether its month differs from the rows behind it.
-    DifferenceLine *Differences;
+    // Under the sheet: whether its month differs from the rows behind it, and
+    // whether other workstations changed it since.
+    SheetStatus *Status;
 
     int Month() const;
     int Year() const;

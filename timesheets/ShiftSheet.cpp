@@ -1,5 +1,6 @@
 #include "ShiftSheet.h"
 
+#include "Changes.h"
 #include "Dataset.h"
 #include "Format.h"
 #include "Transaction.h"
@@ -115,6 +116,7 @@ int RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QStr
                                  {QStringLiteral("y"), year},
                                  {QStringLiteral("d1"), period.first},
                                  {QStringLiteral("d2"), period.next}});
+    AnnounceChange({Change::Month, period.first});
     tx.commit();
     if (progress)
         progress(period.days(), period.days());

@@ -88,10 +88,10 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     bottom->addWidget(Button5);
     bottom->addStretch();
     bottom->addWidget(Button4);
-    Differences = new DifferenceLine(this);
+    Status = new SheetStatus(this, [this] { Button5Click(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
-    layout->addWidget(Differences);
+    layout->addWidget(Status);
     layout->addLayout(bottom);
     resize(1020, 577); // the day columns take 22 px here: two bold digits fit
 
@@ -158,7 +158,7 @@ void TForm19::ComboBox1Change()
         ds->open();
         colourDayColumns(grid);
     }
-    Differences->ShowMonth(Month(), Year());
+    Status->ShowMonth(Month(), Year());
 }
 
 void TForm19::Button5Click()
@@ -168,7 +168,7 @@ void TForm19::Button5Click()
         grid->dataset()->close();
     for (DataGrid *grid : grids())
         grid->dataset()->open();
-    Differences->ShowMonth(Month(), Year());
+    Status->ShowMonth(Month(), Year());
 }
 
 void TForm19::Button1Click()
@@ -183,7 +183,7 @@ void TForm19::Button1Click()
         [this] {
             for (DataGrid *grid : grids())
                 grid->dataset()->open();
-            Differences->ShowMonth(Month(), Year());
+            Status->ShowMonth(Month(), Year());
         });
 }
 

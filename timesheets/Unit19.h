@@ -6,7 +6,7 @@
 #include <QDate>
 
 class DataGrid;
-class DifferenceLine;
+class SheetStatus;
 class QComboBox;
 class QProgressBar;
 class QTabWidget;
@@ -34,8 +34,9 @@ public:
     QComboBox *ComboBox2;
     QPushButton *Button5;
     QPushButton *Button4;
-    // Under the sheet: whether its month differs from the rows behind it.
-    DifferenceLine *Differences;
+    // Under the sheet: whether its month differs from the rows behind it, and
+    // whether other workstations changed it since.
+    SheetStatus *Status;
 
     // The screen's own spreadsheet link, for the whole run.
     ExcelLink Excel;

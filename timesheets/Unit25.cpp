@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 #include <QVBoxLayout>
 
 TForm25 *Form25 = nullptr;
@@ -56,6 +58,8 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     for (QWidget *w : {static_cast<QWidget *>(Button5), static_cast<QWidget *>(Button6), static_cast<QWidget *>(Button7),
                        static_cast<QWidget *>(Button1), static_cast<QWidget *>(DTPcker1), static_cast<QWidget *>(CBox1)})
         panel->addWidget(w);
+    Changes = new ChangeMark(this, [this] { ReloadKeepingRow(); });
+    panel->addWidget(Changes);
     panel->addStretch();
     panel->addWidget(Button8);
     auto *layout = new QVBoxLayout(this);
@@ -65,6 +69,7 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     markState(CBox1, QColor(), false);
 
     handle(DBGrid1, &DataGrid::dblClick, this, &TForm25::Button6Click);
+    ChangeListener::instance().subscribe(this, [this](const QList<Change> &changes) { OthersChanged(changes); });
     handle(Button5, &QPushButton::clicked, this, &TForm25::Button5Click);
     handle(Button6, &QPushButton::clicked, this, &TForm25::Button6Click);
     handle(Button7, &QPushButton::clicked, this, &TForm25::Button7Click);
@@ -87,6 +92,7 @@ void TForm25::FormActivate()
     fatigue->close();
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
     fatigue->open();
+    Changes->hide();
     EntryShift = 1;
 }
 
@@ -104,7 +110,25 @@ void TForm25::CBox1Click()
 void TForm25::ReloadKeepingRow()
 {
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
-    fatigue->reopen(fatigue->recNo());
+    fatigue->reopenKeeping(QStringLiteral("id"));
+    Changes->hide();
+}
+
+void TForm25::OthersChanged(const QList<Change> &changes)
+{
+    const QDate day = DTPcker1->date();
+    const bool mine = std::any_of(changes.begin(), changes.end(), [&](const Change &c) {
+        return (c.kind == Change::Works && c.day == day) || (c.kind == Change::Month && c.inMonth(day));
+    });
+    if (!mine || !isVisible() || !fatigue->active())
+        return;
+    if (BusyAbove(this)) {
+        Changes->show();
+        return;
+    }
+    const int scroll = DBGrid1->verticalScrollBar()->value();
+    ReloadKeepingRow();
+    DBGrid1->verticalScrollBar()->setValue(scroll);
 }
 
 void TForm25::Button5Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangeMark.h"
+#include "Changes.h"
 #include "Form.h"
 
 class DataGrid;
@@ -38,6 +40,10 @@ public:
 
     // Reads the day anew and returns to the remembered record.
     void ReloadKeepingRow();
+    // Another workstation changed the day's works rows (or the month's
+    // prices): read anew, or marked while an editor or a question is open.
+    void OthersChanged(const QList<Change> &changes);
+    ChangeMark *Changes;
 
 protected:
     void FormActivate() override;

@@ -70,7 +70,7 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     panel2->addWidget(Button1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid, 1);
-    layout->addWidget(Differences);
+    layout->addWidget(Status);
     layout->addLayout(panel5);
     layout->addLayout(panel2);
     resize(1200, 617); // the day columns take 22 px here
@@ -97,7 +97,7 @@ void TForm27::FormActivate()
 
 void TForm27::showTotals()
 {
-    Differences->ShowMonth(Month(), Year());
+    Status->ShowMonth(Month(), Year());
     const PieceTotals t = PieceSheetTotals(Month(), Year());
     DBText4->setText(money(t.average));
     DBText3->setText(money(t.maintenance));

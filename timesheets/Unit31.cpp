@@ -52,7 +52,7 @@ void TForm31::ComboBox1Change()
     SetMonth(CurTabel, Month(), Year());
     CurTabel->open();
     ColourDayTitles(&model_, Month(), Year());
-    Differences->ShowMonth(Month(), Year());
+    Status->ShowMonth(Month(), Year());
 }
 
 void TForm31::Button5Click()
@@ -60,7 +60,7 @@ void TForm31::Button5Click()
     WaitCursor wait;
     CurTabel->close();
     CurTabel->open();
-    Differences->ShowMonth(Month(), Year());
+    Status->ShowMonth(Month(), Year());
 }
 
 void TForm31::Button2Click()

@@ -1,5 +1,6 @@
 #include "Works.h"
 
+#include "Changes.h"
 #include "DbError.h"
 #include "Transaction.h"
 #include "Unit6.h"
@@ -92,6 +93,7 @@ int SaveWorksRow(int id, const WorksRow &row)
     SetWorksDayHours(row.key, day);
     if (before && !(before->key == row.key))
         SetWorksDayHours(before->key, day);
+    AnnounceChange({Change::Works, day});
     tx.commit();
     return id;
 }
@@ -105,6 +107,7 @@ void DeleteWorksRow(int id)
     lockKeys({stored->key}, stored->day);
     DataModule6->Run(QStringLiteral("delete from accounts_dep.fatigue where id=:id"), {{QStringLiteral("id"), id}});
     SetWorksDayHours(stored->key, stored->day);
+    AnnounceChange({Change::Works, stored->day});
     tx.commit();
 }
 
@@ -124,16 +127,18 @@ int RebuildWorks(int month, int year, const Progress &progress)
 
 QString AveragePricesSql()
 {
-    // Each worker's month is summed once per night and weekend mark that the
-    // month's rows carry, with the very terms of the per-row formula, and the
-    // rows take their price by a join instead of a lookup per row.
+    // Each worker with such rows has his month summed once per night and
+    // weekend mark that the month's rows carry, with the very terms of the
+    // per-row formula, and the rows take their price by a join instead of a
+    // lookup per row.
     return QStringLiteral(
         "average_rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
         "and id_o = 7778),\n"
         "average_marks as (select distinct i_night, i_holiday from average_rows),\n"
         "average_earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
-        "from accounts_dep.smena s, average_marks k where s.data<:d2 and s.data>=:d1 group by s.w_id, k.i_night, k.i_holiday),\n"
+        "from accounts_dep.smena s, average_marks k where s.data<:d2 and s.data>=:d1 "
+        "and s.w_id in (select id_p from average_rows) group by s.w_id, k.i_night, k.i_holiday),\n"
         "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
         "coalesce(e.money/e.hours,0)::numeric(10,2) end,0) as price\n"
         "from average_rows r left join average_earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday)");
@@ -154,6 +159,7 @@ int ComputeAveragePrices(int month, int year)
          {QStringLiteral("d2"), period.next},
          {QStringLiteral("m"), month},
          {QStringLiteral("y"), year}});
+    AnnounceChange({Change::Month, period.first});
     tx.commit();
     return priced;
 }
