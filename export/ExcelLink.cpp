@@ -2,8 +2,8 @@
 
 #include "Messages.h"
 #include "WholeFile.h"
+#include "Format.h"
 
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +93,7 @@ bool ExcelLink::readsAsNumber(const QString &text, double *value)
 void ExcelLink::openInMemory()
 {
     opened_ = true;
+    documentName_.clear();
     book_ = Workbook();
     book_.sheets.push_back(Sheet{QStringLiteral("Лист1"), {}, {}});
     file_.clear();
@@ -121,10 +122,12 @@ int ExcelLink::ExcelSetVisible(bool visible)
         return 1;
     const QString folder = outputFolder();
     if (file_.isEmpty()) {
-        static int serial = 0;
-        file_ = QDir(folder).filePath(QStringLiteral("tabel-%1-%2.xlsx")
-                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
-                                          .arg(++serial));
+        // Named after the document; an earlier one of that name (perhaps
+        // still open in the spreadsheet program) is kept beside it.
+        const QString base = documentName_.isEmpty() ? QStringLiteral("Табель") : FileNameOf(documentName_);
+        file_ = QDir(folder).filePath(base + QStringLiteral(".xlsx"));
+        for (int n = 2; QFileInfo::exists(file_); ++n)
+            file_ = QDir(folder).filePath(QStringLiteral("%1 (%2).xlsx").arg(base).arg(n));
     }
     const QString shown = QDir::toNativeSeparators(file_);
     QString error;
@@ -135,6 +138,25 @@ int ExcelLink::ExcelSetVisible(bool visible)
     if (!qEnvironmentVariableIsSet("TABEL_EXCEL_DIR") && !QDesktopServices::openUrl(QUrl::fromLocalFile(file_)))
         Messages::error(QStringLiteral("Невозможно открыть Microsoft Excel.\nКнига сохранена в файле %1").arg(shown));
     return 1;
+}
+
+void ExcelLink::ExcelSetHeader(int sheet, int rows, bool landscape)
+{
+    if (!opened_ || sheet < 1 || sheet > book_.sheets.size())
+        return;
+    book_.sheets[sheet - 1].headerRows = rows;
+    book_.sheets[sheet - 1].landscape = landscape;
+}
+
+void ExcelLink::ExcelSetColumnFormat(int sheet, int column, const QString &format)
+{
+    if (opened_ && sheet >= 1 && sheet <= book_.sheets.size())
+        book_.sheets[sheet - 1].formats[column] = format;
+}
+
+void ExcelLink::ExcelSetDocumentName(const QString &name)
+{
+    documentName_ = name;
 }
 
 bool ExcelLink::writable(int sheet, int column, int row)
@@ -260,48 +282,97 @@ void copyInto(const QString &from, QIODevice *to)
     }
 }
 
+// The library's formats, made once per kind of cell.
+class Formats {
+public:
+    explicit Formats(lxw_workbook *wb) : wb_(wb) {}
+    // Null for a plain cell; false from ok() once the library refused one.
+    lxw_format *of(bool text, bool bold, const QString &number)
+    {
+        if (!text && !bold && number.isEmpty())
+            return nullptr;
+        const QString key = QStringLiteral("%1%2%3").arg(int(text)).arg(int(bold)).arg(number);
+        if (lxw_format *f = made_.value(key))
+            return f;
+        lxw_format *f = workbook_add_format(wb_);
+        if (!f) {
+            ok_ = false;
+            return nullptr;
+        }
+        if (text)
+            format_set_num_format(f, "@");
+        else if (!number.isEmpty())
+            format_set_num_format(f, number.toUtf8().constData());
+        if (bold)
+            format_set_bold(f);
+        made_.insert(key, f);
+        return f;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    lxw_workbook *wb_;
+    QHash<QString, lxw_format *> made_;
+    bool ok_ = true;
+};
+
+// The sheet's frozen header, its printed titles and its page.
+bool setUpPage(lxw_worksheet *ws, const ExcelLink::Sheet &sheet)
+{
+    if (sheet.headerRows > 0) {
+        worksheet_freeze_panes(ws, lxw_row_t(sheet.headerRows), 0);
+        if (worksheet_repeat_rows(ws, 0, lxw_row_t(sheet.headerRows - 1)) != LXW_NO_ERROR)
+            return false;
+    }
+    worksheet_set_paper(ws, 9); // A4
+    if (sheet.landscape) {
+        worksheet_set_landscape(ws);
+        worksheet_fit_to_pages(ws, 1, 0);
+    }
+    return true;
+}
+
 // Fills the library's workbook; false when it refuses anything.
 bool fill(lxw_workbook *wb, const ExcelLink::Workbook &book)
 {
-    lxw_format *formats[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}}; // [text][bold]
+    Formats formats(wb);
+    lxw_format *plain[2][2]; // [text][bold]
     for (int t = 0; t < 2; ++t)
-        for (int b = 0; b < 2; ++b) {
-            lxw_format *f = workbook_add_format(wb);
-            if (!f)
-                return false;
-            if (t)
-                format_set_num_format(f, "@");
-            if (b)
-                format_set_bold(f);
-            formats[t][b] = f;
-        }
+        for (int b = 0; b < 2; ++b)
+            plain[t][b] = formats.of(t, b, QString());
     for (const ExcelLink::Sheet &sheet : book.sheets) {
         const QByteArray name = sheet.name.toUtf8();
         lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
-        if (!ws)
+        if (!ws || !setUpPage(ws, sheet))
             return false;
         for (auto it = sheet.widths.cbegin(); it != sheet.widths.cend(); ++it)
             if (worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr) !=
                 LXW_NO_ERROR)
                 return false;
+        // Numbers in a column with a format of its own show as it says.
+        QHash<int, lxw_format *> numbers[2]; // [bold], by column
+        for (auto it = sheet.formats.cbegin(); it != sheet.formats.cend(); ++it)
+            for (int b = 0; b < 2; ++b)
+                numbers[b].insert(it.key(), formats.of(false, b, it.value()));
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
             const ExcelLink::Cell &c = it.value();
             const auto row = lxw_row_t(it.key().first - 1);
             const auto col = lxw_col_t(it.key().second - 1);
-            lxw_format *f = (c.textFormat || c.bold) ? formats[c.textFormat][c.bold] : nullptr;
             double number = 0;
             lxw_error written;
             if (!c.textFormat && ExcelLink::readsAsNumber(c.text, &number)) {
+                lxw_format *f = numbers[c.bold].isEmpty() ? plain[0][c.bold]
+                                                          : numbers[c.bold].value(it.key().second, plain[0][c.bold]);
                 written = worksheet_write_number(ws, row, col, number, f);
             } else {
                 const QByteArray utf8 = c.text.toUtf8();
-                written = worksheet_write_string(ws, row, col, utf8.constData(), f);
+                written = worksheet_write_string(ws, row, col, utf8.constData(), plain[c.textFormat][c.bold]);
             }
             if (written != LXW_NO_ERROR)
                 return false;
         }
     }
-    return true;
+    return formats.ok();
 }
 } // namespace
 

@@ -24,6 +24,9 @@ public:
         QMap<int, double> widths;         // column -> width in characters
         // The widest a column's current texts need, so fitting is a lookup.
         QHash<int, double> needed;
+        int headerRows = 0;          // kept in view and printed atop every page
+        bool landscape = false;      // printed landscape, one page wide
+        QMap<int, QString> formats;  // column -> how its numbers show ("#,##0.00")
     };
     struct Workbook {
         QVector<Sheet> sheets;
@@ -37,6 +40,15 @@ public:
     int ExcelWriteCell(int sheet, int column, int row, const QString &text);
     int ExcelWriteCellFormatted(int sheet, int column, int row, const QString &text, bool asText, bool autoFit,
                                 bool bold);
+
+    // The sheet's first `rows` rows stay in view when it scrolls and head
+    // every printed page; a wide sheet prints landscape, one page wide.
+    void ExcelSetHeader(int sheet, int rows, bool landscape);
+    // How the column's numbers show: "#,##0.00" for money, "0" for hours.
+    void ExcelSetColumnFormat(int sheet, int column, const QString &format);
+    // What the workbook is, with its period: "Общий табель ЗП 2026-11"; its
+    // file is named after it (without characters a file name cannot have).
+    void ExcelSetDocumentName(const QString &name);
 
     bool opened() const { return opened_; }
     const Workbook &workbook() const { return book_; }
@@ -62,6 +74,7 @@ private:
     bool opened_ = false;
     Workbook book_;
     QString file_;
+    QString documentName_;
 };
 
 // The one link the summary reports and the price list share for the whole run.

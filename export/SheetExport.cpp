@@ -4,6 +4,8 @@
 #include "Format.h"
 #include "RowSource.h"
 
+#include <QRegularExpression>
+
 namespace {
 void write(ExcelLink &excel, int column, int row, const QString &text, bool formatted, bool asText, bool bold)
 {
@@ -36,6 +38,22 @@ QString ColumnText(const SheetColumn &column, const RowSource &rows)
     }
     // Names come trimmed: blanks at a name's end are nothing a sheet should keep.
     return displayText(value, column.mask).trimmed();
+}
+
+void LayOutWorkbookSheet(ExcelLink &excel, const QList<SheetColumn> &columns, int headerRows)
+{
+    static const QRegularExpression hours(QStringLiteral("^(d[0-9]+|i_time)$"));
+    int widest = 0;
+    for (const SheetColumn &c : columns) {
+        if (c.sheetColumn <= 0)
+            continue;
+        widest = qMax(widest, c.sheetColumn);
+        if (c.mask.contains(QLatin1Char('.')))
+            excel.ExcelSetColumnFormat(1, c.sheetColumn, QStringLiteral("#,##0.00"));
+        else if (hours.match(c.field).hasMatch())
+            excel.ExcelSetColumnFormat(1, c.sheetColumn, QStringLiteral("0"));
+    }
+    excel.ExcelSetHeader(1, headerRows, widest > 6);
 }
 
 void WriteTitles(ExcelLink &excel, const QList<SheetColumn> &columns, int row, bool formatted)

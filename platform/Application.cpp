@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "Handler.h"
 #include "Format.h"
 #include "Messages.h"
@@ -24,6 +27,23 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("tabel"));
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
+    speakRussian();
+}
+
+void Application::speakRussian()
+{
+    // Qt's own dialogs and buttons (printing, files, Yes/No): Debian's
+    // qt6-translations-l10n, or a translations folder beside the program
+    auto *qt = new QTranslator(this);
+    // (windeployqt puts it there, as "qt_ru").
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
+        for (const QString &name : {QStringLiteral("qtbase"), QStringLiteral("qt")})
+            if (qt->load(QLocale(QLocale::Russian, QLocale::Russia), name, QStringLiteral("_"), folder)) {
+                installTranslator(qt);
+                return;
+            }
+    delete qt;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

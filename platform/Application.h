@@ -15,4 +15,8 @@ public:
     static void terminate();
     // Tests replace what terminate() does.
     static void setTerminateHook(std::function<void()> hook);
+
+private:
+    // Loads Qt's Russian translation, so its dialogs speak the program's language.
+    void speakRussian();
 };

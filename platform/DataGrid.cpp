@@ -44,6 +44,27 @@ DataGrid::DataGrid(QWidget *parent, const QString &name) : QTableView(parent), m
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setStretchLastSection(false);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
+    Comfort = new GridComfort(
+        this,
+        [this](int column, Qt::SortOrder order) {
+            if (Dataset *ds = dataset(); ds && ds->active() && column < columns().size())
+                ds->sortBy(columns()[column].field, order);
+        },
+        [this] { return nameColumn(); });
+}
+
+int DataGrid::nameColumn() const
+{
+    int first = -1;
+    for (int c = 0; c < columns().size(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        if (columns()[c].field == QLatin1String("fio"))
+            return c;
+        if (first < 0)
+            first = c;
+    }
+    return first;
 }
 
 void DataGrid::setDataset(Dataset *dataset)

@@ -2,6 +2,8 @@
 
 #include "DatasetModel.h"
 
+#include "GridComfort.h"
+
 #include <QTableView>
 
 // A data-aware grid: shows a dataset's model, keeps its current row and the
@@ -26,6 +28,10 @@ public:
     void setStyler(DatasetModel::Styler styler) { model_->setStyler(std::move(styler)); }
     // The row indicator at the left: which row is current, being edited or new.
     void setIndicator(bool on);
+    // Sorting by a title's click, find, copy and select all.
+    GridComfort *Comfort;
+    // The column a find looks in: the name's ("fio"), else the first shown.
+    int nameColumn() const;
 
 signals:
     void dblClick();

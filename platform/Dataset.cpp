@@ -215,6 +215,47 @@ void Dataset::rebuildVisible()
     for (int i = 0; i < rows_.size(); ++i)
         if (!filtered_ || !filter_ || filter_(*this, i))
             visible_.push_back(i);
+    const int f = fieldIndex(sortField_);
+    if (f < 0)
+        return;
+    // A group keeps its place: the rank of its first row in the statement's order.
+    const int w = fieldIndex(sortWithin_);
+    QHash<QString, int> rank;
+    QVector<int> groupOf(rows_.size(), 0);
+    if (w >= 0)
+        for (int i = 0; i < rows_.size(); ++i) {
+            const QString group = rows_[i][w].toString();
+            auto at = rank.find(group);
+            if (at == rank.end())
+                at = rank.insert(group, int(rank.size()));
+            groupOf[i] = *at;
+        }
+    const bool down = sortOrder_ == Qt::DescendingOrder;
+    std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+        if (groupOf[a] != groupOf[b])
+            return groupOf[a] < groupOf[b];
+        return down ? lessValue(rows_[b][f], rows_[a][f]) : lessValue(rows_[a][f], rows_[b][f]);
+    });
+}
+
+void Dataset::sortBy(const QString &field, Qt::SortOrder order, const QString &within)
+{
+    sortField_ = field;
+    sortOrder_ = order;
+    sortWithin_ = within;
+    refilter();
+}
+
+bool Dataset::lessValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
+        return a.toDate() < b.toDate();
+    if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString && a.canConvert<double>() &&
+        b.canConvert<double>())
+        return a.toDouble() < b.toDouble();
+    return QString::localeAwareCompare(a.toString().trimmed(), b.toString().trimmed()) < 0;
 }
 
 void Dataset::refilter()

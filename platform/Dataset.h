@@ -82,6 +82,14 @@ public:
     // Client-side filter over the fetched rows.
     void setFilter(Predicate predicate);
     void setFiltered(bool on);
+    // Shows the rows ordered by `field` (an empty one: as the statement gave
+    // them), again after every fetch; with `within`, rows keep the order of
+    // their `within` values and sort inside each (the groups of a sheet).
+    // The current row stays current.
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder, const QString &within = QString());
+    // Orders two values as a user expects: empty first, numbers by size,
+    // dates by day, texts as the language sorts them.
+    static bool lessValue(const QVariant &a, const QVariant &b);
     bool filtered() const { return filtered_; }
     static Predicate beginsWith(const QString &field, const QString &text);
     static Predicate contains(const QString &field, const QString &text);
@@ -133,6 +141,9 @@ private:
 
     Predicate filter_;
     bool filtered_ = false;
+    QString sortField_;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QString sortWithin_;
 
     State state_ = State::Inactive;
     QVector<QVariant> buffer_;

@@ -140,7 +140,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const QVariant v = dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
-        return displayText(v, role == Qt::DisplayRole ? col.mask : QString());
+        return displayText(v, role == Qt::DisplayRole ? GroupedMask(col.mask) : QString());
     }
     case ValueRole:
         return dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));

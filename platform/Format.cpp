@@ -50,8 +50,12 @@ QString formatMask(double value, const QString &mask)
                 ++maxDecimals;
         }
     }
-    QString text = QLocale().toString(RoundTo(value, maxDecimals), 'f', maxDecimals);
-    const QChar sep = QLocale().decimalPoint().at(0);
+    // A comma before the point groups the digits ("#,##0.00": 53 029,10).
+    QLocale locale;
+    if (mask.left(point >= 0 ? point : mask.size()).contains(QLatin1Char(',')))
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    QString text = locale.toString(RoundTo(value, maxDecimals), 'f', maxDecimals);
+    const QChar sep = locale.decimalPoint().at(0);
     const int sepAt = text.indexOf(sep);
     if (sepAt >= 0) {
         int keep = text.size();
@@ -116,6 +120,11 @@ bool IsNumeric(QMetaType type)
     default:
         return false;
     }
+}
+
+QString GroupedMask(const QString &mask)
+{
+    return mask.contains(QLatin1Char('.')) && !mask.contains(QLatin1Char(',')) ? QStringLiteral("#,##") + mask : mask;
 }
 
 QString displayText(const QVariant &value, const QString &mask)

@@ -22,6 +22,9 @@ bool parseNumber(const QString &text, double *value);
 // Display mask such as "#0.00#" or "#0.00": the zeros after the point are
 // always shown, the '#' after them only when the value needs them.
 QString formatMask(double value, const QString &mask);
+// The mask a grid shows amounts with: the same decimals, digits grouped
+// ("#0.00" -> "#,##0.00"); a mask without decimals stays.
+QString GroupedMask(const QString &mask);
 
 // The days the program works with, 01.01.1900 to 31.12.9998: every month of
 // them has a first day of the next month that the database can be sent.

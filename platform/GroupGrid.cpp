@@ -1,5 +1,8 @@
 #include "GroupGrid.h"
 
+#include "Dataset.h"
+#include "GridComfort.h"
+
 #include "Format.h"
 #include "GroupWalk.h"
 
@@ -129,6 +132,21 @@ GroupGrid::GroupGrid(QWidget *parent, const QString &name) : QTableView(parent),
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     connect(grouping_, &QAbstractItemModel::modelReset, this, &GroupGrid::spanGroupRows);
+    // Sorting orders the lines within their groups; the groups keep their order.
+    new GridComfort(
+        this,
+        [this](int column, Qt::SortOrder order) {
+            DatasetModel *source = grouping_->source();
+            if (source && source->dataset() && source->dataset()->active() && column < source->columns().size())
+                source->dataset()->sortBy(source->columns()[column].field, order, grouping_->keyField());
+        },
+        [this] {
+            const DatasetModel *source = grouping_->source();
+            for (int c = 0; source && c < source->columns().size(); ++c)
+                if (source->columns()[c].field == QLatin1String("fio"))
+                    return c;
+            return 0;
+        });
 }
 
 void GroupGrid::setSource(DatasetModel *source, const QString &keyField, const QString &nameField,

@@ -21,6 +21,7 @@ public:
     void setSource(DatasetModel *source, const QString &keyField, const QString &nameField, const QStringList &sumFields,
                    const QString &labelField, const QString &footerLabel);
     DatasetModel *source() const { return source_; }
+    const QString &keyField() const { return keyField_; }
     int labelColumn() const { return labelColumn_; }
 
     RowKind rowKind(int row) const { return rows_.value(row).kind; }

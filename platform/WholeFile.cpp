@@ -14,7 +14,10 @@
 namespace {
 bool saidBy(const QFileDevice &file, int code)
 {
-    return file.errorString().contains(QString::fromLocal8Bit(std::strerror(code)));
+    // Qt words some errors itself, in the program's language once its
+    // translation is loaded; others it takes from the system.
+    const QString said = file.errorString();
+    return said.contains(qt_error_string(code)) || said.contains(QString::fromLocal8Bit(std::strerror(code)));
 }
 } // namespace
 

@@ -129,14 +129,18 @@ void TForm4::Button5Click()
     }
     const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),
                                QStringLiteral("Вид")};
+    excel.ExcelSetDocumentName(QStringLiteral("Цены"));
+    excel.ExcelSetHeader(1, 1, false);
+    excel.ExcelSetColumnFormat(1, 3, QStringLiteral("#,##0.00##"));
     for (int c = 0; c < headings.size(); ++c)
-        excel.ExcelWriteCell(1, c + 1, 1, headings[c]);
+        excel.ExcelWriteCellFormatted(1, c + 1, 1, headings[c], true, true, true);
     int row = 2;
     for (XLS_Rep->first(); !XLS_Rep->eof(); XLS_Rep->next(), ++row) {
-        excel.ExcelWriteCell(1, 1, row, XLS_Rep->text(QStringLiteral("marka")));
-        excel.ExcelWriteCell(1, 2, row, XLS_Rep->text(QStringLiteral("vid")));
-        excel.ExcelWriteCell(1, 3, row, FloatToStr(XLS_Rep->number(QStringLiteral("cena"))));
-        excel.ExcelWriteCell(1, 4, row, ProductKindText(XLS_Rep->intValue(QStringLiteral("naimen"))));
+        const QStringList cells{XLS_Rep->text(QStringLiteral("marka")), XLS_Rep->text(QStringLiteral("vid")),
+                                FloatToStr(XLS_Rep->number(QStringLiteral("cena"))),
+                                ProductKindText(XLS_Rep->intValue(QStringLiteral("naimen")))};
+        for (int c = 0; c < cells.size(); ++c)
+            excel.ExcelWriteCellFormatted(1, c + 1, row, cells[c], false, true, false);
     }
     excel.ExcelSetVisible(true);
     XLS_Rep->close();

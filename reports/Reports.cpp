@@ -524,6 +524,7 @@ const PeriodExport &ProductsExport()
 
 int FillPeriodWorkbook(ExcelLink &excel, const PeriodExport &sheet, RowSource &rows, int total, const Progress &progress)
 {
-    WriteTitles(excel, sheet.columns, 1, false);
-    return WriteRows(excel, sheet.columns, rows, 2, false, total, progress) - 2;
+    WriteTitles(excel, sheet.columns, 1, true);
+    LayOutWorkbookSheet(excel, sheet.columns, 1);
+    return WriteRows(excel, sheet.columns, rows, 2, true, total, progress) - 2;
 }

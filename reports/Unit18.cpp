@@ -123,6 +123,8 @@ void TForm18::Button6Click()
         XLS_Rep->close();
         return;
     }
+    excel.ExcelSetDocumentName(QStringLiteral("Отчет по продукции %1 - %2")
+                                   .arg(DTPicker1->date().toString(Qt::ISODate), DTPicker2->date().toString(Qt::ISODate)));
     DatasetRows rows(XLS_Rep);
     FillPeriodWorkbook(excel, ProductsExport(), rows, XLS_Rep->recordCount(), captionProgress(Button6, QStringLiteral("Excel")));
     excel.ExcelSetVisible(true);

@@ -192,6 +192,10 @@ private slots:
         QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Проверка месяца: Март 2031"));
         QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("Иванов И.И."));
         QCOMPARE(xlsxValue(cells, QStringLiteral("A14")).toString(), QStringLiteral("Двойные строки табеля"));
+        const QJsonObject page = readXlsx(file).begin()->toObject().value(QStringLiteral("page")).toObject();
+        QCOMPARE(page.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+        QCOMPARE(page.value(QStringLiteral("fitWidth")).toInt(), 1);
+        QCOMPARE(page.value(QStringLiteral("freeze")).toString(), QStringLiteral("A3"));
 
         run = runBatch({QStringLiteral("check"), QStringLiteral("2031-04")});
         QCOMPARE(run.code, 0);

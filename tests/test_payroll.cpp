@@ -7,6 +7,9 @@
 #include "Sheets.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
 #include "Unit30.h"
 #include "Unit31.h"
 #include "Unit6.h"
@@ -100,6 +103,9 @@ private slots:
         output(petrov, day, 30.5);
         works(petrov, groupB, day, 2, 30);
         SetToday(day);
+        QTemporaryDir folder; // a folder of its own: no earlier workbook of the name
+        const QByteArray excelDir = qgetenv("TABEL_EXCEL_DIR");
+        qputenv("TABEL_EXCEL_DIR", folder.path().toUtf8());
         withModal([] { Form1->N23->trigger(); },
                   [&](QWidget *screen) {
                       QCOMPARE(screen->windowTitle(), QStringLiteral("Общий табель ЗП (30)"));
@@ -128,6 +134,16 @@ private slots:
         QCOMPARE(value("A10").toString(), QStringLiteral("ИТОГО:"));
         QCOMPARE(value("C10").toDouble(), 210.5);
         QCOMPARE(value("D10").toDouble(), 175.42);
+        // The file names itself; amounts show grouped with two decimals; the
+        // header stays in view and heads every printed page.
+        QCOMPARE(QFileInfo(Form30->LastWorkbook).fileName(), QStringLiteral("Общий табель ЗП 2031-03.xlsx"));
+        const QJsonObject sheet = readXlsx(Form30->LastWorkbook).begin()->toObject();
+        qputenv("TABEL_EXCEL_DIR", excelDir);
+        QCOMPARE(cells.value(QStringLiteral("C6")).toObject().value(QStringLiteral("format")).toString(), QStringLiteral("#,##0.00"));
+        QVERIFY(sheet.value(QStringLiteral("widths")).toObject().value(QStringLiteral("B")).toDouble() > 10);
+        const QJsonObject page = sheet.value(QStringLiteral("page")).toObject();
+        QCOMPARE(page.value(QStringLiteral("freeze")).toString(), QStringLiteral("A3"));
+        QCOMPARE(page.value(QStringLiteral("titleRows")).toString(), QStringLiteral("$1:$2"));
     }
 
     void emptyMonthExportsTheTotalsWithZero()

@@ -171,7 +171,7 @@ private slots:
                       QAbstractItemModel *m = Form25->DBGrid1->model();
                       QCOMPARE(m->rowCount(), 1);
                       QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("360,00"));
-                      QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("2880,00"));
+                      QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("2 880,00"));
                       QCOMPARE(m->data(m->index(0, 6)).toString(), QStringLiteral("+"));
                       QCOMPARE(m->data(m->index(0, 7)).toString(), QStringLiteral("+"));
                   });

@@ -422,6 +422,7 @@ void FillCheckWorkbook(ExcelLink &excel, const QList<Finding> &findings, const Q
                              QStringLiteral("Смена"), QStringLiteral("Что не так"), QStringLiteral("Строки")};
     for (int c = 0; c < titles.size(); ++c)
         excel.ExcelWriteCellFormatted(1, c + 1, 2, titles[c], true, true, true);
+    excel.ExcelSetHeader(1, 2, true);
     int row = 3;
     for (const Finding &f : findings) {
         const QStringList cells{KindInfo(f.kind).title, f.worker, f.day.isValid() ? DateToStr(f.day) : QString(),

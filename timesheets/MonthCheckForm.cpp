@@ -150,6 +150,7 @@ void TMonthCheckForm::Button2Click()
     if (excel.ExcelOpen(QString()) == -1)
         return;
     excel.ExcelSetVisible(false);
+    excel.ExcelSetDocumentName(QStringLiteral("Проверка месяца ") + QDate(Year(), Month(), 1).toString(QStringLiteral("yyyy-MM")));
     FillCheckWorkbook(excel, Findings, QStringLiteral("Проверка месяца: ") + MonthTitle(Month(), Year()));
     excel.ExcelSetVisible(true);
     LastWorkbook = excel.fileName();

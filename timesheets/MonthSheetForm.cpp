@@ -101,6 +101,7 @@ void TMonthSheetForm::ExportSheet(Dataset *rows)
     if (excel.ExcelOpen(QString()) == -1)
         return;
     excel.ExcelSetVisible(false);
+    excel.ExcelSetDocumentName(SheetDocumentName(*Sheet, Month(), Year()));
     DatasetRows lines(rows);
     FillSheetWorkbook(excel, *Sheet, lines, rows->recordCount(), MonthTitle(Month(), Year()),
                       captionProgress(Button2, QStringLiteral("Excel")));

@@ -285,6 +285,12 @@ int MonthSheet::gridColumn(const QString &field) const
     return -1;
 }
 
+QString SheetDocumentName(const MonthSheet &sheet, int month, int year)
+{
+    return sheet.caption.section(QStringLiteral(" ("), 0, 0) + QLatin1Char(' ') +
+           QDate(year, month, 1).toString(QStringLiteral("yyyy-MM"));
+}
+
 const QList<MonthSheet> &MonthSheets()
 {
     static const QList<MonthSheet> sheets{
@@ -328,6 +334,7 @@ int FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows
 {
     excel.ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
     WriteTitles(excel, sheet.columns, 2, true);
+    LayOutWorkbookSheet(excel, sheet.columns, 2);
     if (!sheet.grouped())
         return WriteRows(excel, sheet.columns, rows, 3, true, total, progress) - 3;
     excel.ExcelWriteCellFormatted(1, 1, 2, sheet.heading, true, true, true);

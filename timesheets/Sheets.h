@@ -40,6 +40,8 @@ struct MonthSheet {
 };
 
 const QList<MonthSheet> &MonthSheets();
+// What a month's workbook of the sheet is called: "Общий табель ЗП 2026-11".
+QString SheetDocumentName(const MonthSheet &sheet, int month, int year);
 // A sheet by name and variant; null when there is none.
 const MonthSheet *FindSheet(const QString &name, int variant = 0);
 

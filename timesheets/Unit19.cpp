@@ -198,6 +198,7 @@ void TForm19::Button2Click()
         return;
     }
     Excel.ExcelSetVisible(false);
+    Excel.ExcelSetDocumentName(SheetDocumentName(*FindSheet(QStringLiteral("shift-sheet")), Month(), Year()));
     DatasetRows lines(rows);
     FillSheetWorkbook(Excel, *FindSheet(QStringLiteral("shift-sheet")), lines, rows->recordCount(), MonthTitle(Month(), Year()),
                       captionProgress(Button2, QStringLiteral("Excel")));

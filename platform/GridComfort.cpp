@@ -1,0 +1,114 @@
+#include "GridComfort.h"
+
+#include "Handler.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QTableView>
+#include <algorithm>
+
+GridComfort::GridComfort(QTableView *view, std::function<void(int, Qt::SortOrder)> sort, std::function<int()> nameColumn)
+    : QObject(view), view_(view), sort_(std::move(sort)), nameColumn_(std::move(nameColumn))
+{
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    handle(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        order_ = column == sortedColumn_ && order_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        sortedColumn_ = column;
+        sort_(column, order_);
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order_);
+    });
+    view->installEventFilter(this);
+}
+
+QString GridComfort::CopyText() const
+{
+    const QAbstractItemModel *model = view_->model();
+    QList<int> rows;
+    for (const QModelIndex &i : view_->selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.isEmpty() && view_->currentIndex().isValid())
+        rows << view_->currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    QList<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            columns << c;
+    auto line = [&](const std::function<QString(int)> &cell) {
+        QStringList cells;
+        for (int c : columns)
+            cells << cell(c).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return cells.join(QLatin1Char('\t'));
+    };
+    QStringList lines{line([&](int c) { return model->headerData(c, Qt::Horizontal).toString(); })};
+    for (int r : rows)
+        lines << line([&](int c) { return model->index(r, c).data().toString(); });
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool GridComfort::FindNext(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    const QAbstractItemModel *model = view_->model();
+    const int rows = model->rowCount();
+    const int column = nameColumn_();
+    if (wanted.isEmpty() || rows == 0 || column < 0)
+        return false;
+    const int from = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+    for (int step = 1; step <= rows; ++step) {
+        const int r = (from + step) % rows;
+        if (model->index(r, column).data().toString().trimmed().startsWith(wanted, Qt::CaseInsensitive)) {
+            view_->setCurrentIndex(model->index(r, column));
+            view_->scrollTo(model->index(r, column));
+            return true;
+        }
+    }
+    return false;
+}
+
+void GridComfort::AskAndFind()
+{
+    QInputDialog ask(view_);
+    ask.setObjectName(QStringLiteral("FindDialog"));
+    ask.setWindowTitle(QStringLiteral("Поиск"));
+    ask.setLabelText(QStringLiteral("Начало фамилии (F3 — следующий):"));
+    ask.setTextValue(wanted_);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    wanted_ = ask.textValue();
+    if (!FindNext(wanted_))
+        QApplication::beep();
+}
+
+bool GridComfort::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(CopyText());
+        return true;
+    }
+    if (key->matches(QKeySequence::SelectAll)) {
+        view_->selectAll();
+        return true;
+    }
+    if (key->matches(QKeySequence::Find)) {
+        runHandler([this] { AskAndFind(); });
+        return true;
+    }
+    if (key->key() == Qt::Key_F3 && key->modifiers() == Qt::NoModifier) {
+        if (wanted_.isEmpty())
+            runHandler([this] { AskAndFind(); });
+        else if (!FindNext(wanted_))
+            QApplication::beep();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTableView;
+
+// What a clerk expects of every grid, beside its own keys: a click on a
+// column's title sorts by it (again: the other way); Ctrl+F finds a row by
+// the start of its name and F3 the next one; Ctrl+A selects every row and
+// Ctrl+C copies the selected rows with the titles, tab-separated, as a
+// spreadsheet pastes them.
+class GridComfort : public QObject {
+    Q_OBJECT
+public:
+    // `sort` orders the grid's rows by a model column; `nameColumn` answers
+    // the column a find looks in.
+    GridComfort(QTableView *view, std::function<void(int column, Qt::SortOrder order)> sort,
+                std::function<int()> nameColumn);
+
+    // The rows' text as copied: titles, then a line per row (or the current one).
+    QString CopyText() const;
+    // Moves to the next row, after the current one and round to the top,
+    // whose name starts with `text` (letter case aside); false when none does.
+    bool FindNext(const QString &text);
+    // Asks what to find ("Поиск") and finds it.
+    void AskAndFind();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTableView *view_;
+    std::function<void(int, Qt::SortOrder)> sort_;
+    std::function<int()> nameColumn_;
+    QString wanted_;
+    int sortedColumn_ = -1;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
+};
