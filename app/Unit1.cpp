@@ -215,6 +215,13 @@ void TForm1::N10Click()
     Form18->Open(Today());
 }
 
+void TForm1::done(int r)
+{
+    if (!Messages::question(QStringLiteral("Завершить работу?"), QStringLiteral("Табель")))
+        return;
+    TShiftRegister::done(r);
+}
+
 void TForm1::MonthCheckItemClick()
 {
     MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year());

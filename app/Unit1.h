@@ -60,6 +60,9 @@ public:
     void MonthCheckItemClick();
     void MonthEndItemClick();
 
+    // Esc, Alt+F4 and "Выход" end the program once the user says so.
+    void done(int r) override;
+
 protected:
     void FormActivate() override;
 

@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "Messages.h"
+
 #include "Handler.h"
 
 #include <QApplication>
@@ -81,6 +83,12 @@ void TForm::fixSize(int width, int height)
     } else if (layout()) {
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
+}
+
+void RefuseEmptyField(QWidget *field, const QString &name)
+{
+    Messages::error(QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «%1».").arg(name));
+    field->setFocus();
 }
 
 void markState(QWidget *widget, const QColor &background, bool bold)

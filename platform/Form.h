@@ -64,6 +64,10 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 QGroupBox *boldFrame(QWidget *parent, const char *name, const QString &title);
 void plainContents(QGroupBox *frame);
 
+// "Все поля должны быть заполнены!", naming the field that is empty; the
+// cursor goes there.
+void RefuseEmptyField(QWidget *field, const QString &name);
+
 // Background colour and weight of a caption, as the screens mark a state
 // (an invalid colour gives back the window's own background).
 void markState(QWidget *widget, const QColor &background, bool bold);

@@ -17,6 +17,7 @@ public:
         switch (r.icon) {
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
         }
         QPushButton *yes = nullptr;
         if (r.yesNo) {
@@ -62,6 +63,11 @@ namespace Messages {
 void error(const QString &text, const QString &caption)
 {
     current()->show({text, caption, MessageIcon::Error, false});
+}
+
+void info(const QString &text, const QString &caption)
+{
+    current()->show({text, caption, MessageIcon::Information, false});
 }
 
 bool question(const QString &text, const QString &caption)

@@ -5,7 +5,7 @@
 
 // Every message box of the program goes through here, so tests can record
 // them and answer questions without a real box.
-enum class MessageIcon { Error, Question };
+enum class MessageIcon { Error, Question, Information };
 
 struct MessageRequest {
     QString text;
@@ -24,6 +24,8 @@ public:
 namespace Messages {
 // Error box: the caption, an error icon, an OK button.
 void error(const QString &text, const QString &caption = QStringLiteral("Ошибка"));
+// Information box: what a long command did, an OK button.
+void info(const QString &text, const QString &caption = QStringLiteral("Табель"));
 // Question box with Yes and No; true only for Yes.
 bool question(const QString &text, const QString &caption = QStringLiteral("Удаление"));
 // The application's standard box for an error that escaped a handler.

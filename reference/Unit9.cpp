@@ -41,7 +41,7 @@ void TForm9::Button1Click()
 {
     const QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
-        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
+        RefuseEmptyField(Edit1, QStringLiteral("Операция"));
         return;
     }
     if (!inputsFit({{Edit1, QStringLiteral("Операция")}}))

@@ -3,6 +3,7 @@
 #include "Handler.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "Format.h"
 #include "WaitCursor.h"
 #include "Messages.h"
 #include "OutputRows.h"
@@ -243,7 +244,10 @@ void TShiftRegister::Button3Click()
     if (list->isEmpty())
         return;
     const int id = list->intValue(QStringLiteral("id"));
-    if (!Messages::question(QStringLiteral("Удалить позицию из списка?"))) {
+    const QString row = QStringLiteral("%1, %2, %3 шт., %4")
+                            .arg(list->text(QStringLiteral("fio")).trimmed(), list->text(QStringLiteral("marka")).trimmed(),
+                                 list->text(QStringLiteral("kol_vo")), DateToStr(DateT->date()));
+    if (!Messages::question(QStringLiteral("Удалить позицию из списка?\n") + row)) {
         list->reopen(list->recNo());
         return;
     }

@@ -311,12 +311,21 @@ void TForm11::Button1Click()
     const QString hours = Edit6->text().trimmed();
     const QString colour = Edit5->text().trimmed();
     const bool painting = IsPainting(Edit2->text()) && !isAssistRow_;
-    if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty() || quantity.isEmpty() ||
-        defects.isEmpty() || hours.isEmpty() || quantity.toLongLong() <= 0 || hours.toInt() <= 0 ||
-        (painting && colour.isEmpty())) {
-        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
-        return;
-    }
+    struct Needed {
+        QWidget *field;
+        const char *name;
+        bool missing;
+    };
+    for (const Needed &n : {Needed{Edit1, "ФИО", Edit1->text().trimmed().isEmpty()},
+                            Needed{Edit2, "Операция", Edit2->text().trimmed().isEmpty()},
+                            Needed{Edit3, "Кол-во", quantity.isEmpty() || quantity.toLongLong() <= 0},
+                            Needed{Edit4, "Брак", defects.isEmpty()},
+                            Needed{Edit6, "Время", hours.isEmpty() || hours.toInt() <= 0},
+                            Needed{Edit5, "Цвет", painting && colour.isEmpty()}})
+        if (n.missing) {
+            RefuseEmptyField(n.field, QString::fromUtf8(n.name));
+            return;
+        }
     // More defects than pieces would pay a negative amount.
     if (defects.toLongLong() > quantity.toLongLong()) {
         Messages::error(QStringLiteral("Брак не может быть больше количества!"));

@@ -299,8 +299,27 @@ private slots:
         QCOMPARE(modalTimeouts(), 0);
         QCOMPARE(seen, expected);
         QCOMPARE(role, word.trimmed());
-        QVERIFY(messages->entries.isEmpty());
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Завершить работу?")}); // "Выход" asks first
         QVERIFY(!Form23->isVisible()); // closing the main window ended the login
+    }
+
+    // Esc (like Alt+F4 and "Выход") asks before the program ends; No keeps it.
+    void escapeAsksBeforeEnding()
+    {
+        startOnCopy();
+        bool stayed = false;
+        whenModal([&](QWidget *w) {
+            messages->answers = {false};
+            QTest::keyClick(w, Qt::Key_Escape);
+            stayed = w->isVisible();
+            QTest::keyClick(w, Qt::Key_Escape); // the default answer: Yes
+        });
+        Form23->Edit1->setText(QStringLiteral("6352"));
+        QTest::mouseClick(Form23->Button1, Qt::LeftButton);
+        QCOMPARE(modalTimeouts(), 0);
+        QVERIFY(stayed);
+        QCOMPARE(messages->texts(), (QStringList{QStringLiteral("Завершить работу?"), QStringLiteral("Завершить работу?")}));
+        QVERIFY(!Form1->isVisible());
     }
 
     void modesRestrictTheReportsScreen_data()

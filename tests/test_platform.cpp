@@ -1,6 +1,7 @@
 // The platform layer: statement parameters, the static-cursor dataset, the
 // transaction guard, number formats and the application's error handling.
 #include "Command.h"
+#include "GridComfort.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
@@ -12,6 +13,11 @@
 #include "Transaction.h"
 #include "Unit6.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QPushButton>
 
 class TestPlatform : public QObject {
@@ -291,6 +297,68 @@ private slots:
                  Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(grid.model()->data(grid.model()->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    void gridSortsFindsAndCopies()
+    {
+        Dataset *ds = kinds();
+        ds->open();
+        DataGrid grid(nullptr, QStringLiteral("grid"));
+        grid.setColumns({{QStringLiteral("vid"), QStringLiteral("Вид"), 100}, {QStringLiteral("id"), QStringLiteral("Код"), 50}});
+        grid.setDataset(ds);
+        grid.show();
+        auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < grid.model()->rowCount(); ++r)
+                out << grid.model()->index(r, 0).data().toString();
+            return out;
+        };
+        QVERIFY(ds->locate(QStringLiteral("vid"), QStringLiteral("Сварка"))); // it stays current whatever the order
+        QHeaderView *header = grid.horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, 5));
+        QCOMPARE(names(), (QStringList{"Гибка", "Покраска", "Резка", "сборка", "Сварка"}));
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Сварка"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, 5));
+        QCOMPARE(names(), (QStringList{"Сварка", "сборка", "Резка", "Покраска", "Гибка"}));
+        ds->reopen(); // the order holds for the rows read anew
+        QCOMPARE(names().first(), QStringLiteral("Сварка"));
+
+        // Find: the next name starting with the text, round to the top; F3 again.
+        QVERIFY(grid.Comfort->FindNext(QStringLiteral("с")));
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("сборка"));
+        QVERIFY(grid.Comfort->FindNext(QStringLiteral("с")));
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Сварка"));
+        QVERIFY(!grid.Comfort->FindNext(QStringLiteral("Шлифовка")));
+        whenModal([](QWidget *ask) {
+            QCOMPARE(ask->objectName(), QStringLiteral("FindDialog"));
+            auto *dialog = static_cast<QInputDialog *>(ask);
+            dialog->setTextValue(QStringLiteral("пок"));
+            dialog->accept();
+        });
+        QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Покраска"));
+
+        // Ctrl+A, Ctrl+C: the titles and every row, tab-separated.
+        QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0], QStringLiteral("Вид\tКод"));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Сварка\t")));
+        // One row chosen: that row alone.
+        ds->setRecNo(5);
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(QApplication::clipboard()->text().endsWith(QStringLiteral("\nГибка\t") +
+                                                           QString::number(scalar("select id from accounts_dep.vid_oper where vid = 'Гибка'").toInt()) +
+                                                           QLatin1Char('\n')), qPrintable(QApplication::clipboard()->text()));
+    }
+
+    // Qt's own texts are Russian: its standard buttons, for one.
+    void qtSpeaksRussian()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
     }
 
     void rowIndicatorShowsTheRowBeingEdited()

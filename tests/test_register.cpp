@@ -83,16 +83,27 @@ class TestRegister : public QObject {
     }
 
     // ---------------------------------------------------------------- the output position editor
-    void saveAndCheck(const QString &quantity, const QString &hours, const QString &colour, int oper, bool saved)
+    // `empty`: the field the refusal names (and puts the cursor in); none when it saves.
+    void saveAndCheck(const QString &quantity, const QString &hours, const QString &colour, int oper, const QString &empty)
     {
         const int before = rowCount();
+        QString focused;
         newRow([&](QWidget *editor) {
             QCOMPARE(editor->windowTitle(), QStringLiteral("Заведение новой позиции (11)"));
             fill(ivanov, oper, quantity, hours, colour);
             click(Form11->Button1);
+            if (Form11->focusWidget())
+                focused = Form11->focusWidget()->objectName();
         });
-        QCOMPARE(rowCount(), before + (saved ? 1 : 0));
-        QCOMPARE(messages->texts(), saved ? QStringList{} : QStringList{QStringLiteral("Все поля должны быть заполнены!")});
+        QCOMPARE(rowCount(), before + (empty.isEmpty() ? 1 : 0));
+        if (empty.isEmpty()) {
+            QCOMPARE(messages->texts(), QStringList{});
+            return;
+        }
+        const QMap<QString, QString> fields{{"Кол-во", "Edit3"}, {"Время", "Edit6"}, {"Цвет", "Edit5"}};
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «%1».").arg(empty)});
+        QCOMPARE(focused, fields.value(empty));
     }
     // Splits a saved row of quantity 10, no defects, price 50 and 8 hours.
     void splitRow(const std::function<void(QWidget *)> &inSplit)
@@ -279,7 +290,7 @@ private slots:
         QVERIFY(list()->locate(QStringLiteral("id"), first));
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QCOMPARE(messages->entries.size(), 1);
-        QCOMPARE(messages->entries[0].text, QStringLiteral("Удалить позицию из списка?"));
+        QCOMPARE(messages->entries[0].text, QStringLiteral("Удалить позицию из списка?\nИванов И.И., ШМ-1, 5 шт., 12.03.2031"));
         QCOMPARE(messages->entries[0].caption, QStringLiteral("Удаление"));
         QCOMPARE(messages->entries[0].icon, MessageIcon::Question);
         QCOMPARE(cell(ivanov, 12).toInt(), 5); // the remaining row's hours
@@ -361,14 +372,14 @@ private slots:
         QTest::addColumn<QString>("hours");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<bool>("painting");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("complete") << "10" << "8" << "" << false << true;
-        QTest::newRow("quantity empty") << "" << "8" << "" << false << false;
-        QTest::newRow("quantity 0") << "0" << "8" << "" << false << false;
-        QTest::newRow("hours empty") << "10" << "" << "" << false << false;
-        QTest::newRow("hours 0") << "10" << "0" << "" << false << false;
-        QTest::newRow("painting without colour") << "10" << "8" << "" << true << false;
-        QTest::newRow("painting with colour") << "10" << "8" << "9016" << true << true;
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("complete") << "10" << "8" << "" << false << "";
+        QTest::newRow("quantity empty") << "" << "8" << "" << false << "Кол-во";
+        QTest::newRow("quantity 0") << "0" << "8" << "" << false << "Кол-во";
+        QTest::newRow("hours empty") << "10" << "" << "" << false << "Время";
+        QTest::newRow("hours 0") << "10" << "0" << "" << false << "Время";
+        QTest::newRow("painting without colour") << "10" << "8" << "" << true << "Цвет";
+        QTest::newRow("painting with colour") << "10" << "8" << "9016" << true << "";
     }
     void saveValidation()
     {
@@ -376,9 +387,9 @@ private slots:
         QFETCH(QString, hours);
         QFETCH(QString, colour);
         QFETCH(bool, painting);
-        QFETCH(bool, saved);
-        saveAndCheck(quantity, hours, colour, painting ? oper2 : oper1, saved);
-        if (saved)
+        QFETCH(QString, empty);
+        saveAndCheck(quantity, hours, colour, painting ? oper2 : oper1, empty);
+        if (empty.isEmpty())
             QCOMPARE(scalar(QStringLiteral("select color from accounts_dep.smena")).toInt(), colour.toInt());
     }
 
@@ -747,7 +758,8 @@ private slots:
         QVERIFY(other.waitFor(QStringLiteral("saving")));
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(other.finished());
-        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Удалить позицию из списка?")});
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->texts()[0].startsWith(QStringLiteral("Удалить позицию из списка?\nИванов И.И.")));
         QCOMPARE(rows(QStringLiteral("select o_id, time from accounts_dep.smena")), (QList<QVariantList>{{oper2, 8}}));
         QCOMPARE(cell(ivanov, 12).toInt(), 8);
     }

@@ -243,7 +243,10 @@ private slots:
                                QStringLiteral("6"));
                   });
         QVERIFY(!DataModule6->H_Tabel_1->active());
-        QVERIFY(messages->entries.isEmpty());
+        // The rebuild asked first, naming the month, and said what it did.
+        QCOMPARE(messages->texts().size(), 2);
+        QVERIFY(messages->texts()[0].startsWith(QStringLiteral("Перестроить: Табель по сменам за Март 2031?")));
+        QCOMPARE(messages->texts()[1], QStringLiteral("Табель по сменам за Март 2031 перестроен: строк 1."));
     }
 
     void yearBoxReachesTheRegisterYear()

@@ -144,7 +144,9 @@ private slots:
                                     QCOMPARE(Form24->cb_type_work->keyValue().toInt(), 7777);
                                     QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("150,00"));
                                     click(Form24->Button1);
-                                    QCOMPARE(messages->texts().last(), QStringLiteral("Все поля должны быть заполнены!"));
+                                    QCOMPARE(messages->texts().last(),
+                                             QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «ФИО»."));
+                                    QCOMPARE(Form24->focusWidget(), static_cast<QWidget *>(Form24->Edit1));
                                     withModal([] { click(Form24->Button3); },
                                               [&](QWidget *) {
                                                   QCOMPARE(Form5->Tag, 24);
@@ -222,7 +224,9 @@ private slots:
                       click(Form25->Button7);
                       QCOMPARE(Form25->DBGrid1->model()->rowCount(), 0);
                   });
-        QCOMPARE(messages->texts(), (QStringList{"Удалить позицию из списка?", "Удалить позицию из списка?"}));
+        // The question names the row: worker, group, work, hours, day.
+        const QString asked = QStringLiteral("Удалить позицию из списка?\nИванов И.И., Группа А, Хоз. работы, 6 ч., 17.03.2031");
+        QCOMPARE(messages->texts(), (QStringList{asked, asked}));
         QVERIFY(cell({ivanov, 7777, 0, groupA}, kMonday).isNull());
     }
 

@@ -6,6 +6,7 @@
 #include "WaitCursor.h"
 #include "Changes.h"
 #include "Handler.h"
+#include "Messages.h"
 #include "MonthCheck.h"
 #include "MonthCheckForm.h"
 #include "ShiftSheet.h"
@@ -27,15 +28,22 @@ QProgressBar *MakeRebuildBar(QWidget *parent)
     return bar;
 }
 
-void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
-                   const std::function<void()> &readAgain)
+void RebuildBehind(QProgressBar *bar, const QString &what, const QString &month, const std::function<void()> &letGo,
+                   const std::function<int(const Progress &)> &rebuild, const std::function<void()> &readAgain)
 {
-    WaitCursor wait;
-    letGo();
+    if (!Messages::question(QStringLiteral("Перестроить: %1 за %2?\nСтроки табеля за месяц будут построены заново из "
+                                           "записанных строк; исправления, внесённые в ячейки вручную, пропадут.")
+                                .arg(what, month),
+                            QStringLiteral("Перестроить")))
+        return;
+    int lines = 0;
     {
+        WaitCursor wait;
+        letGo();
         const ProgressBarShown shown(bar);
-        rebuild(shown.progress());
+        lines = rebuild(shown.progress());
     }
+    Messages::info(QStringLiteral("%1 за %2 перестроен: строк %3.").arg(what, month).arg(lines));
     afterCommit(readAgain);
 }
 

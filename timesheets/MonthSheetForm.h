@@ -15,11 +15,13 @@ class QProgressBar;
 
 // The bar a sheet screen's rebuild shows, hidden until it runs.
 QProgressBar *MakeRebuildBar(QWidget *parent);
-// A month's rebuild behind a sheet screen: `letGo` closes the rows it shows,
-// `rebuild` runs with the bar showing how far it got, and `readAgain` reads
-// the rows once the rebuild has committed.
-void RebuildBehind(QProgressBar *bar, const std::function<void()> &letGo, const std::function<void(const Progress &)> &rebuild,
-                   const std::function<void()> &readAgain);
+// A month's rebuild behind a sheet screen, once the user agrees to replace
+// `what` ("Табель по сменам") of `month` ("Ноябрь 2026"): `letGo` closes the
+// rows it shows, `rebuild` runs with the bar showing how far it got and
+// answers the lines it wrote, `readAgain` reads the rows once the rebuild has
+// committed, and a box says how many lines there are now.
+void RebuildBehind(QProgressBar *bar, const QString &what, const QString &month, const std::function<void()> &letGo,
+                   const std::function<int(const Progress &)> &rebuild, const std::function<void()> &readAgain);
 
 // Under a sheet: the quiet line "Табель расходится с выработкой: N ячеек —
 // Проверка месяца" for a month with differences (its link opens the check on

@@ -174,12 +174,12 @@ void TForm19::Button5Click()
 void TForm19::Button1Click()
 {
     RebuildBehind(
-        PB,
+        PB, QStringLiteral("Табель по сменам"), MonthTitle(Month(), Year()),
         [this] {
             for (DataGrid *grid : grids())
                 grid->dataset()->close();
         },
-        [this](const Progress &progress) { RebuildShifts(Month(), Year(), progress); },
+        [this](const Progress &progress) { return RebuildShifts(Month(), Year(), progress); },
         [this] {
             for (DataGrid *grid : grids())
                 grid->dataset()->open();

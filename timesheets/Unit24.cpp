@@ -120,8 +120,12 @@ void TForm24::Button4Click()
 
 void TForm24::Button1Click()
 {
-    if (NomId == 0 || WorkerId == 0) {
-        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
+    if (WorkerId == 0) {
+        RefuseEmptyField(Edit1, QStringLiteral("ФИО"));
+        return;
+    }
+    if (NomId == 0) {
+        RefuseEmptyField(Edit2, QStringLiteral("Номенклатура"));
         return;
     }
     bool ok = false;
@@ -132,7 +136,7 @@ void TForm24::Button1Click()
     }
     const int kind = cb_type_work->keyValue().toInt();
     if (!type_work->locate(QStringLiteral("id"), kind)) {
-        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
+        RefuseEmptyField(cb_type_work, QStringLiteral("Вид работ"));
         return;
     }
     WorksRow row;

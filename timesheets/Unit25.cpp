@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "Format.h"
 #include "Dataset.h"
 #include "Handler.h"
 #include "Lookup.h"
@@ -9,6 +10,7 @@
 #include "Unit24.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
+#include "ShiftSheet.h"
 #include "Works.h"
 
 #include <QCheckBox>
@@ -181,7 +183,11 @@ void TForm25::Button7Click()
 {
     if (fatigue->isEmpty())
         return;
-    if (!Messages::question(QStringLiteral("Удалить позицию из списка?")))
+    const QString row = QStringLiteral("%1, %2, %3, %4 ч., %5")
+                            .arg(fatigue->text(QStringLiteral("fio")).trimmed(), fatigue->text(QStringLiteral("s_caption")).trimmed(),
+                                 fatigue->text(QStringLiteral("vid")), fatigue->text(QStringLiteral("cnt")),
+                                 DateToStr(DTPcker1->date()));
+    if (!Messages::question(QStringLiteral("Удалить позицию из списка?\n") + row))
         return;
     DeleteWorksRow(fatigue->intValue(QStringLiteral("id")));
     afterCommit([this] { ReloadKeepingRow(); });
@@ -189,7 +195,18 @@ void TForm25::Button7Click()
 
 void TForm25::Button1Click()
 {
-    WaitCursor wait;
-    ComputeAveragePrices(DTPcker1->date().month(), DTPcker1->date().year());
+    const QDate day = DTPcker1->date();
+    const QString month = MonthTitle(day.month(), day.year());
+    if (!Messages::question(QStringLiteral("Рассчитать цены ср. сдельной за %1?\nЦена каждой строки ср. сдельной месяца "
+                                           "будет заменена средним заработком работника за час.")
+                                .arg(month),
+                            QStringLiteral("Расчитать ср.сд.")))
+        return;
+    int priced = 0;
+    {
+        WaitCursor wait;
+        priced = ComputeAveragePrices(day.month(), day.year());
+    }
+    Messages::info(QStringLiteral("Цены ср. сдельной за %1 рассчитаны: строк работ %2.").arg(month).arg(priced));
     afterCommit([this] { ReloadKeepingRow(); });
 }

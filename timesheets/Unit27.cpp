@@ -133,7 +133,8 @@ void TForm27::Button5Click()
 void TForm27::Button3Click()
 {
     RebuildBehind(
-        PB, [this] { CurTabel->close(); }, [this](const Progress &progress) { RebuildWorks(Month(), Year(), progress); },
+        PB, QStringLiteral("Табель хоз. работ и ср. сдельной"), MonthTitle(Month(), Year()), [this] { CurTabel->close(); },
+        [this](const Progress &progress) { return RebuildWorks(Month(), Year(), progress); },
         [this] {
             CurTabel->open();
             showTotals();
