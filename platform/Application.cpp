@@ -1,6 +1,9 @@
 #include "Application.h"
 
+#include <QFocusEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTranslator>
 
 #include "Handler.h"
@@ -28,6 +31,24 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
     speakRussian();
+    installEventFilter(this);
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    // A field reached by the keyboard (or moved to by the program) has its text
+    // selected, so typing replaces the "0" it holds; a click places the cursor.
+    if (event->type() == QEvent::FocusIn) {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (edit && !edit->isReadOnly() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->hasFocus())
+                    edit->selectAll();
+            });
+    }
+    return QApplication::eventFilter(watched, event);
 }
 
 void Application::speakRussian()

@@ -9,6 +9,7 @@ class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Asks the program to end: every running event loop returns, and a loop
     // that has not started yet returns as soon as it starts.

@@ -2,6 +2,11 @@
 
 #include "Messages.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QSettings>
+
 #include "Handler.h"
 
 #include <QApplication>
@@ -25,8 +30,20 @@ int TForm::ShowModal()
     return exec();
 }
 
+bool TForm::resizable() const
+{
+    return minimumSize() != maximumSize();
+}
+
+QString TForm::placeKey() const
+{
+    return QStringLiteral("windows/") + objectName();
+}
+
 void TForm::done(int r)
 {
+    if (resizable())
+        QSettings().setValue(placeKey(), saveGeometry());
     // A failing close handler (a lost connection) is shown and does not keep the screen open.
     runHandler([this] { FormClose(); });
     QDialog::done(r);
@@ -39,6 +56,17 @@ void TForm::reject()
 
 void TForm::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous() && resizable()) {
+        // Where the user left it, but never larger than the screen (1366 x 768 too).
+        const QByteArray place = QSettings().value(placeKey()).toByteArray();
+        if (!place.isEmpty())
+            restoreGeometry(place);
+        if (const QScreen *s = screen()) {
+            const QRect free = s->availableGeometry();
+            if (width() > free.width() || height() > free.height())
+                resize(qMin(width(), free.width()), qMin(height(), free.height()));
+        }
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormActivate();
@@ -78,10 +106,32 @@ void TForm::editorLayout(QGroupBox *frame, QPushButton *ok, QPushButton *cancel)
 
 void TForm::fixSize(int width, int height)
 {
+    // A screen with a list grows with its window (the list with it); an
+    // editor keeps the size its fields need.
+    if (findChild<QAbstractItemView *>()) {
+        if (width > 0 && height > 0)
+            resize(width, height);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+        return;
+    }
     if (width > 0 && height > 0) {
         setFixedSize(width, height);
     } else if (layout()) {
         layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+}
+
+void FocusNextField(QWidget *filled)
+{
+    for (QWidget *w = filled->nextInFocusChain(); w && w != filled; w = w->nextInFocusChain()) {
+        if (w->window() != filled->window() || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QAbstractButton *>(w))
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isReadOnly())
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
     }
 }
 

@@ -47,6 +47,9 @@ protected:
     void fixSize(int width = 0, int height = 0);
 
 private:
+    // Whether the user may resize it; such a screen keeps its place in the settings.
+    bool resizable() const;
+    QString placeKey() const;
     QPushButton *cancelButton_ = nullptr;
 };
 
@@ -63,6 +66,10 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 // once its fields are in, so they keep the normal weight.
 QGroupBox *boldFrame(QWidget *parent, const char *name, const QString &title);
 void plainContents(QGroupBox *frame);
+
+// After a chooser filled `filled`: the cursor goes to the next field to fill
+// (a text field one can type into, a list, a date), past the choosers' buttons.
+void FocusNextField(QWidget *filled);
 
 // "Все поля должны быть заполнены!", naming the field that is empty; the
 // cursor goes there.

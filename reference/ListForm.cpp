@@ -166,9 +166,12 @@ bool TListForm::Choose(int tag, std::function<bool()> handOver, bool hideAdd, bo
 
 bool TListForm::ChooseInto(int tag, const QString &field, QLineEdit *edit, int &id)
 {
-    return Choose(tag, [this, field, edit, &id] {
+    const bool chosen = Choose(tag, [this, field, edit, &id] {
         edit->setText(dataset_->text(field).trimmed());
         id = dataset_->intValue(QStringLiteral("id"));
         return true;
     });
+    if (chosen)
+        FocusNextField(edit);
+    return chosen;
 }

@@ -269,13 +269,15 @@ void TForm11::Button4Click()
         return true;
     };
     // The list stays open: the editor's prices read the chosen row until it closes.
-    Form4->Choose(1, handOver, true, true);
+    const bool chosen = Form4->Choose(1, handOver, true, true);
     const bool painting = IsPainting(Edit2->text());
     if (!painting)
         Edit5->clear();
     Edit5->setEnabled(painting);
     Label6->setEnabled(painting);
     Edit6Exit();
+    if (chosen)
+        FocusNextField(Edit2);
 }
 
 void TForm11::Edit6Exit()

@@ -202,9 +202,9 @@ void showMonthCheck()
 {
     withModal([] { Form1->MonthCheckItem->trigger(); },
               [](QWidget *screen) {
-                  save(screen, QStringLiteral("29-month-check"));
+                  save(screen, QStringLiteral("40-month-check"));
                   MonthCheckForm->Button3->click();
-                  save(screen, QStringLiteral("30-month-end"));
+                  save(screen, QStringLiteral("41-month-end"));
               });
 }
 

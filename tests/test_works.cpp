@@ -160,6 +160,15 @@ private slots:
                                               });
                                     QCOMPARE(Form24->Edit1->text(), QStringLiteral("Иванов И.И."));
                                     QCOMPARE(Form24->Edit2->text(), QStringLiteral("Группа А"));
+                                    // The chooser closed: the cursor waits in the next field to fill, and
+                                    // the hours field reached by the keyboard has its "0" selected.
+                                    QVERIFY(Form24->focusWidget() != Form24->Button4);
+                                    QVERIFY(!qobject_cast<QPushButton *>(Form24->focusWidget()));
+                                    entry->activateWindow();
+                                    QVERIFY(QTest::qWaitForWindowActive(entry));
+                                    Form24->Edit1->setFocus(Qt::TabFocusReason);
+                                    Form24->Edit6->setFocus(Qt::TabFocusReason);
+                                    QTRY_COMPARE(Form24->Edit6->selectedText(), QStringLiteral("0"));
                                     Form24->Edit6->clear();
                                     click(Form24->Button1);
                                     QCOMPARE(messages->texts().last(), QStringLiteral("Нужно завести количество!"));
