@@ -94,9 +94,9 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
             return footerLabel_;
         if (sumColumns_.contains(index.column()))
             return formatMask(groups_[row.group].sums.value(index.column()),
-                              source_->columns().value(index.column()).mask.isEmpty()
-                                  ? QStringLiteral("#0.00")
-                                  : source_->columns().value(index.column()).mask);
+                              GroupedMask(source_->columns().value(index.column()).mask.isEmpty()
+                                              ? QStringLiteral("#0.00")
+                                              : source_->columns().value(index.column()).mask));
         return QVariant();
     case Qt::FontRole: {
         QFont f = source_->font();

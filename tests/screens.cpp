@@ -34,6 +34,8 @@
 #include <QCheckBox>
 #include "RadioGroup.h"
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -151,6 +153,12 @@ void showShiftSheet()
                             [](QWidget *preview) {
                                 QTest::qWait(500);
                                 save(preview, QStringLiteral("20-shift-sheet-preview"));
+                                // Qt's print dialog, in Russian.
+                                whenModal([](QWidget *ask) {
+                                    save(ask, QStringLiteral("20-print-dialog"));
+                                    ask->close();
+                                });
+                                preview->findChild<QAction *>(QStringLiteral("PrintOnPrinter"))->trigger();
                             });
                   const QString pdf = QDir(g_folder).filePath(QStringLiteral("shift-sheet.pdf"));
                   Form15->SetMonth(Form19->Month(), Form19->Year());
@@ -175,7 +183,17 @@ void showWorks()
     SetToday(day);
     withModal([] { Form1->N9->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("24-piece-sheet")); });
     withModal([] { Form1->N20->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("25-maintenance-sheet")); });
-    withModal([] { Form1->N23->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("26-payroll")); });
+    withModal([] { Form1->N23->trigger(); },
+              [](QWidget *sheet) {
+                  save(sheet, QStringLiteral("26-payroll"));
+                  // Sorted by the amount, largest first, within each group.
+                  auto *grid = sheet->findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+                  QHeaderView *header = grid->horizontalHeader();
+                  const QPoint title(header->sectionViewportPosition(2) + 10, 5);
+                  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+                  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+                  save(sheet, QStringLiteral("26-payroll-sorted"));
+              });
     withModal([] { Form1->N22->trigger(); }, [](QWidget *sheet) { save(sheet, QStringLiteral("27-group-sheet")); });
     SetToday(QDate());
 }
