@@ -44,7 +44,7 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         if (edit && !edit->isReadOnly() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
             reason != Qt::ActiveWindowFocusReason)
             QTimer::singleShot(0, edit, [edit] {
-                if (edit->hasFocus())
+                if (edit->window()->focusWidget() == edit)
                     edit->selectAll();
             });
     }

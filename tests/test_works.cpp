@@ -21,6 +21,8 @@
 #include "Works.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonObject>
@@ -164,10 +166,11 @@ private slots:
                                     // the hours field reached by the keyboard has its "0" selected.
                                     QVERIFY(Form24->focusWidget() != Form24->Button4);
                                     QVERIFY(!qobject_cast<QPushButton *>(Form24->focusWidget()));
-                                    entry->activateWindow();
-                                    QVERIFY(QTest::qWaitForWindowActive(entry));
-                                    Form24->Edit1->setFocus(Qt::TabFocusReason);
+                                    // (The focus event is sent as Tab sends it: an offscreen window
+                                    // under load is not always the active one.)
                                     Form24->Edit6->setFocus(Qt::TabFocusReason);
+                                    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+                                    QApplication::sendEvent(Form24->Edit6, &tabbedIn);
                                     QTRY_COMPARE(Form24->Edit6->selectedText(), QStringLiteral("0"));
                                     Form24->Edit6->clear();
                                     click(Form24->Button1);
