@@ -38,9 +38,11 @@ QString connectOptions(const QString &sslmode)
     // the server's configuration says: backslashes in literals stay literal,
     // day-first dates read the same on every server, and no statement waits
     // for a JIT compilation (a report's statement spent most of its second
-    // compiling code it then ran once).
-    QString options = QStringLiteral(
-        "connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY -c jit=off'");
+    // compiling code it then ran once), and a month's sorts and row bitmaps fit
+    // in memory (the server's 4 MB default spills a report's sort to disk and
+    // makes a month's bitmap over a long history lossy, every row read twice).
+    QString options = QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY "
+                                     "-c jit=off -c work_mem=16MB'");
     if (!sslmode.isEmpty())
         options += QStringLiteral(";sslmode=") + sslmode.toLower();
     return options;
