@@ -4,6 +4,7 @@
 // QSqlQuery (as the program once sent them), on the database given:
 //   bench_bind <database> <server>
 #include "Application.h"
+#include "BenchSupport.h"
 #include "Reports.h"
 #include "Sheets.h"
 #include "SqlText.h"
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        f();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 Params paramsOf(const QString &sql, const Binds &binds)
 {
     Params p;
@@ -85,10 +73,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_bind <database> <server>\n");
         return 2;
     }
-    DataModule6 = new TDataModule6;
-    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
-                                                .arg(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
-    DataModule6->ADO_DB.open();
+    connectBench(argv[1], argv[2]);
 
     const StatementResult last = DataModule6->Rows(
         QStringLiteral("select w_id, o_id, i_id, data, smena, color from accounts_dep.smena order by id desc limit 1"));

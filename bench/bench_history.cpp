@@ -4,6 +4,7 @@
 // times each command, goes on to 10M, times them again, and removes the
 // copies:   bench_history <database> <server>
 #include "Application.h"
+#include "BenchSupport.h"
 #include "ExcelLink.h"
 #include "Layouts.h"
 #include "OutputRows.h"
@@ -22,19 +23,6 @@
 #include <vector>
 
 namespace {
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        f();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void run(const QString &sql, const Binds &binds = {})
 {
     DataModule6->Run(sql, binds);
@@ -108,10 +96,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_history <database> <server>\n");
         return 2;
     }
-    DataModule6 = new TDataModule6;
-    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
-                                                .arg(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
-    DataModule6->ADO_DB.open();
+    connectBench(argv[1], argv[2]);
     // The month with the most output: whole in a fresh set, and the only one after a run.
     const QDate month = DataModule6
                             ->Value(QStringLiteral("select date_trunc('month', data)::date from accounts_dep.smena group "

@@ -6,6 +6,7 @@
 //   bench_reports <database> <server> <first month, yyyy-mm> [report ...]
 //   bench_reports --peak <database> <server> <report> <from> <to>   (one PDF; prints the peak in MB)
 #include "Application.h"
+#include "BenchSupport.h"
 #include "ExcelLink.h"
 #include "Layouts.h"
 #include "QueryRows.h"
@@ -26,19 +27,6 @@
 #include <vector>
 
 namespace {
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        f();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // The server's own time for a statement over the period: EXPLAIN ANALYZE runs
 // it whole and sends no rows.
 double serverMs(const QString &sql, const QDate &from, const QDate &to)
@@ -64,17 +52,9 @@ double peakMb()
     return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toDouble() / 1024;
 }
 
-void connect(const char *database, const char *server)
-{
-    DataModule6 = new TDataModule6;
-    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
-                                                .arg(QString::fromLocal8Bit(database), QString::fromLocal8Bit(server)));
-    DataModule6->ADO_DB.open();
-}
-
 int peak(char **argv)
 {
-    connect(argv[2], argv[3]);
+    connectBench(argv[2], argv[3]);
     const QString name = QString::fromLocal8Bit(argv[4]);
     TReportLayout layout(nullptr, name, *FindReport(name));
     layout.SetPeriod(QDate::fromString(QString::fromLatin1(argv[5]), Qt::ISODate),
@@ -184,7 +164,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_reports <database> <server> <first month, yyyy-mm>\n");
         return 2;
     }
-    connect(argv[1], argv[2]);
+    connectBench(argv[1], argv[2]);
     const QDate from = QDate::fromString(QString::fromLatin1(argv[3]) + QStringLiteral("-01"), Qt::ISODate);
     const qlonglong rows = DataModule6
                                ->Value(QStringLiteral("select count(*) from accounts_dep.smena where data >= :from and "

@@ -4,6 +4,7 @@
 // to show in the register (commit to the grid's repaint):
 //   bench_save <database> <server>
 #include "Application.h"
+#include "BenchSupport.h"
 #include "Changes.h"
 #include "Command.h"
 #include "DataGrid.h"
@@ -105,10 +106,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: bench_save <database> <server>\n");
         return 2;
     }
-    DataModule6 = new TDataModule6;
-    DataModule6->ADO_DB.setConnectionString(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;")
-                                                .arg(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
-    DataModule6->ADO_DB.open();
+    connectBench(argv[1], argv[2]);
     auto *main = new TShiftRegister;
     main->BindDataSources();
     new TForm4(main);

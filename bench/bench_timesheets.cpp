@@ -7,6 +7,7 @@
 // reports have bench_reports):
 //   bench_timesheets <database> <server>
 #include "Application.h"
+#include "BenchSupport.h"
 #include "Command.h"
 #include "Dataset.h"
 #include "Format.h"
@@ -137,19 +138,6 @@ double bareStatementMs(const QString &database, const QString &server, const QSt
     return total;
 }
 
-template <class F>
-double medianMs(int runs, F f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        f();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,10 +149,7 @@ int main(int argc, char **argv)
     }
     const QString database = QString::fromLocal8Bit(argv[1]);
     const QString server = QString::fromLocal8Bit(argv[2]);
-    DataModule6 = new TDataModule6;
-    DataModule6->ADO_DB.setConnectionString(
-        QStringLiteral("DATABASE=%1;SERVER=%2;PORT=5432;UID=sys;PWD=qmtvrok;").arg(database, server));
-    DataModule6->ADO_DB.open();
+    connectBench(argv[1], argv[2]);
     makeMonth();
     auto report = [&](const char *what, const std::function<void()> &ours, const QString &clear, const QString &insert,
                       const std::function<void()> &loop) {

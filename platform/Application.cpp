@@ -31,10 +31,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
     speakRussian();
-    installEventFilter(this);
 }
 
-bool Application::eventFilter(QObject *watched, QEvent *event)
+void Application::selectOnFocus(QObject *watched, QEvent *event)
 {
     // A field reached by the keyboard (or moved to by the program) has its text
     // selected, so typing replaces the "0" it holds; a click places the cursor.
@@ -48,7 +47,6 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
                     edit->selectAll();
             });
     }
-    return QApplication::eventFilter(watched, event);
 }
 
 void Application::speakRussian()
@@ -70,6 +68,7 @@ void Application::speakRussian()
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
+        selectOnFocus(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         showException(e);

@@ -9,7 +9,6 @@ class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Asks the program to end: every running event loop returns, and a loop
     // that has not started yet returns as soon as it starts.
@@ -20,4 +19,5 @@ public:
 private:
     // Loads Qt's Russian translation, so its dialogs speak the program's language.
     void speakRussian();
+    static void selectOnFocus(QObject *watched, QEvent *event);
 };

@@ -155,7 +155,7 @@ void Connection::startListening()
     }
     watch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
     QObject::connect(watch_.get(), &QSocketNotifier::activated, watch_.get(), [this] { socketActive(); });
-    deliverNotices();
+    deliverNotices(conn);
 }
 
 void Connection::socketActive()
@@ -170,7 +170,7 @@ void Connection::socketActive()
         reopenWhenIdle();
         return;
     }
-    deliverNotices();
+    deliverNotices(conn);
 }
 
 void Connection::reopenWhenIdle()
@@ -190,12 +190,9 @@ void Connection::reopenWhenIdle()
     });
 }
 
-void Connection::deliverNotices()
+void Connection::deliverNotices(PGconn *conn)
 {
-    if (channels_.isEmpty())
-        return;
-    PGconn *conn = handleOf(QSqlDatabase::database(name_, false));
-    if (!conn)
+    if (channels_.isEmpty() || !conn)
         return;
     const int self = PQbackendPID(conn);
     while (PGnotify *n = PQnotifies(conn)) {
@@ -214,8 +211,9 @@ void Connection::streamStarted()
 
 void Connection::streamEnded()
 {
+    // The stream's own handle may be gone with a dropped connection: the current one is asked for.
     if (--streams_ == 0 && QThread::currentThread() == thread_)
-        deliverNotices();
+        deliverNotices(handleOf(QSqlDatabase::database(name_, false)));
 }
 
 PgResult::~PgResult()
@@ -285,7 +283,7 @@ PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *type
                                : PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     // Notices that came with the answer are the handlers' now; the socket will not tell again.
-    deliverNotices();
+    deliverNotices(conn);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return PgResult(raw);
     fail(conn, raw);

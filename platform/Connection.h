@@ -156,8 +156,8 @@ private:
     // Starts listening on the connection just opened: LISTEN for each
     // channel, and a watch on its socket.
     void startListening();
-    // Hands the notices that have arrived to their handlers.
-    void deliverNotices();
+    // Hands the notices that have arrived on `conn` (this connection's handle) to their handlers.
+    void deliverNotices(pg_conn *conn);
     // The socket has something: notices, or the end of a dropped connection,
     // which is opened again (now, or once the open transaction has ended).
     void socketActive();

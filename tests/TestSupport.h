@@ -25,6 +25,13 @@ public:
     bool show(const MessageRequest &r) override;
     QStringList texts() const;
     void clear() { entries.clear(); }
+    // A test case's start: nothing recorded, no scripted answers, Yes by default.
+    void reset()
+    {
+        entries.clear();
+        answers.clear();
+        defaultAnswer = true;
+    }
 };
 
 // Installs a fresh recorder for every message box of the program.

@@ -175,9 +175,7 @@ private slots:
         ScreenFixture::open();
         for (int s = 1; s <= 4; ++s)
             DataModule6->ShiftList(s)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-        messages->clear();
-        messages->answers.clear();
-        messages->defaultAnswer = true;
+        messages->reset();
         runs = 0;
         worker1 = idOf(QStringLiteral("select min(id) from accounts_dep.person"));
         worker2 = idOf(QStringLiteral("select max(id) from accounts_dep.person"));

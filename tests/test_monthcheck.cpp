@@ -130,9 +130,7 @@ private slots:
     void init()
     {
         ScreenFixture::open(QStringLiteral("tabel_bare"));
-        messages->clear();
-        messages->answers.clear();
-        messages->defaultAnswer = true;
+        messages->reset();
         ivanov = addWorker(QStringLiteral("Иванов И.И."));
         petrov = addWorker(QStringLiteral("Петров П.П."));
         sidorov = addWorker(QStringLiteral("Сидоров С.С."));

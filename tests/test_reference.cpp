@@ -81,9 +81,7 @@ private slots:
     void init()
     {
         ScreenFixture::open();
-        messages->clear();
-        messages->answers.clear();
-        messages->defaultAnswer = true;
+        messages->reset();
     }
     void cleanup()
     {

@@ -149,9 +149,7 @@ private slots:
     void init()
     {
         TestDb::create(QStringLiteral("tabel_bare"));
-        messages->clear();
-        messages->answers.clear();
-        messages->defaultAnswer = true;
+        messages->reset();
         form->UserRole = QStringLiteral("6352");
         form->RadioButton1->setChecked(true);
         for (int s = 1; s <= 4; ++s)

@@ -119,9 +119,7 @@ private slots:
     void init()
     {
         ScreenFixture::open(QStringLiteral("tabel_bare"));
-        messages->clear();
-        messages->answers.clear();
-        messages->defaultAnswer = true;
+        messages->reset();
         ivanov = addWorker(QStringLiteral("Иванов И.И."));
         petrov = addWorker(QStringLiteral("Петров П.П."));
         groupA = addGroup(QStringLiteral("Группа А"));
