@@ -1,12 +1,17 @@
 // Prints how the month's commands grow with the history behind the month: the
 // database holds one plant's month (the month with the most output); the benchmark
 // gives it copies of that month in the months before, up to 1M output rows,
-// times each command, goes on to 10M, times them again, and removes the
-// copies:   bench_history <database> <server>
+// times each command, goes on to 10M, times them again, and does both once
+// more (cut back to 1M, grown to 10M) so that a slow minute of the machine does
+// not pass for growth; at the end it removes the copies (--keep leaves them, to
+// read the statements' plans over the long history):
+//   bench_history <database> <server> [--keep]
 #include "Application.h"
 #include "BenchSupport.h"
+#include "DbError.h"
 #include "ExcelLink.h"
 #include "Layouts.h"
+#include "MonthCheck.h"
 #include "OutputRows.h"
 #include "QueryRows.h"
 #include "ShiftSheet.h"
@@ -33,6 +38,36 @@ qlonglong outputRows()
     return DataModule6->Value(QStringLiteral("select count(*) from accounts_dep.smena")).toLongLong();
 }
 
+// Vacuumed and analysed as a plant's old months are, and written out, so
+// neither the server's own clean-up nor the writing of millions of changed
+// pages runs beside the measurements (a checkpoint needs pg_checkpoint, which
+// scripts/bench grants on its own cluster).
+void settle()
+{
+    run(QStringLiteral("vacuum analyze accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel"));
+    try {
+        run(QStringLiteral("checkpoint"));
+    } catch (const DbError &e) {
+        fprintf(stderr, "no checkpoint, the figures may carry the writing: %s\n", e.what());
+    }
+}
+
+// Removes the history before `from` (the month's first day removes all of it).
+void cutHistory(const QDate &from)
+{
+    const Binds before{{QStringLiteral("f"), from}};
+    run(QStringLiteral("delete from accounts_dep.smena where data < :f"), before);
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :f"), before);
+    run(QStringLiteral("delete from accounts_dep.h_tabel where make_date(year, month, 1) < :f"), before);
+}
+
+// The month's tables rewritten without the room deleted history left: new
+// history would otherwise fill that room, page by page between the month's rows.
+void compact()
+{
+    run(QStringLiteral("vacuum full accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel"));
+}
+
 // Copies of the month in the months before it, until the output table has
 // about `target` rows; a copy is the month's output, works and time-sheet
 // lines moved back by whole months.
@@ -51,27 +86,30 @@ void growHistory(const QDate &month, qlonglong target)
     const int want = int((target + perMonth - 1) / perMonth) - 1;
     if (want <= have)
         return;
-    const Binds range{{QStringLiteral("m"), month},    {QStringLiteral("n"), month.addMonths(1)},
-                      {QStringLiteral("a"), have + 1}, {QStringLiteral("b"), want}};
-    run(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
-                       "vvod, ok, prize) select w_id, i_id, o_id, cena, kol_vo, brak, (data - make_interval(months => k))"
-                       "::date, smena, color, time, (vvod - make_interval(months => k))::date, 'ok', prize from "
-                       "accounts_dep.smena, generate_series(:a, :b) k where data >= :m and data < :n"),
-        range);
-    run(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, "
-                       "i_holiday, i_night) select id_nom, id_o, id_p, (d_date - make_interval(months => k))::date, "
-                       "extract(month from d_date - make_interval(months => k)), extract(year from d_date - "
-                       "make_interval(months => k)), i_smena, cnt, price, i_holiday, i_night from accounts_dep.fatigue, "
-                       "generate_series(:a, :b) k where d_date >= :m and d_date < :n"),
-        range);
-    run(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, %1) "
-                       "select w_id, smena, extract(month from :m::date - make_interval(months => k)), extract(year from "
-                       ":m::date - make_interval(months => k)), i_type, i_night, id_nom, %1 from accounts_dep.h_tabel, "
-                       "generate_series(:a, :b) k where month = extract(month from :m::date) and year = extract(year "
-                       "from :m::date)")
-            .arg(ForEachDay(QStringLiteral("d%1"), QStringLiteral(", "))),
-        {{QStringLiteral("m"), month}, {QStringLiteral("a"), have + 1}, {QStringLiteral("b"), want}});
-    run(QStringLiteral("analyze accounts_dep.smena; analyze accounts_dep.fatigue; analyze accounts_dep.h_tabel"));
+    // One month at a time, in date order, as a plant writes them: a month's rows
+    // lie together in the table instead of interleaved with every other month's.
+    for (int k = have + 1; k <= want; ++k) {
+        const Binds copy{{QStringLiteral("m"), month}, {QStringLiteral("n"), month.addMonths(1)}, {QStringLiteral("k"), k}};
+        run(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                           "time, vvod, ok, prize) select w_id, i_id, o_id, cena, kol_vo, brak, (data - make_interval("
+                           "months => :k))::date, smena, color, time, (vvod - make_interval(months => :k))::date, 'ok', "
+                           "prize from accounts_dep.smena where data >= :m and data < :n order by data, smena, id"),
+            copy);
+        run(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                           "price, i_holiday, i_night) select id_nom, id_o, id_p, (d_date - make_interval(months => :k))"
+                           "::date, extract(month from d_date - make_interval(months => :k)), extract(year from d_date - "
+                           "make_interval(months => :k)), i_smena, cnt, price, i_holiday, i_night from "
+                           "accounts_dep.fatigue where d_date >= :m and d_date < :n order by d_date, id"),
+            copy);
+        run(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, i_type, i_night, id_nom, %1) "
+                           "select w_id, smena, extract(month from :m::date - make_interval(months => :k)), extract(year "
+                           "from :m::date - make_interval(months => :k)), i_type, i_night, id_nom, %1 from "
+                           "accounts_dep.h_tabel where month = extract(month from :m::date) and year = extract(year from "
+                           ":m::date)")
+                .arg(ForEachDay(QStringLiteral("d%1"), QStringLiteral(", "))),
+            {{QStringLiteral("m"), month}, {QStringLiteral("k"), k}});
+    }
+    settle();
 }
 
 struct MonthCommand {
@@ -93,22 +131,25 @@ int main(int argc, char **argv)
 {
     Application app(argc, argv);
     if (argc < 3) {
-        fprintf(stderr, "usage: bench_history <database> <server>\n");
+        fprintf(stderr, "usage: bench_history <database> <server> [--keep]\n");
         return 2;
     }
     connectBench(argv[1], argv[2]);
-    // The month with the most output: whole in a fresh set, and the only one after a run.
+    // The month with the most output (the latest of equals): whole in a fresh set, and
+    // the only one after a run.
     const QDate month = DataModule6
                             ->Value(QStringLiteral("select date_trunc('month', data)::date from accounts_dep.smena group "
-                                                   "by 1 order by count(*) desc limit 1"))
+                                                   "by 1 order by count(*) desc, 1 desc limit 1"))
                             .toDate();
     const int m = month.month(), y = month.year();
     // The month alone: rows before it are the benchmark's own history, rows after it are not wanted.
     const Binds bounds{{QStringLiteral("m"), month}, {QStringLiteral("n"), month.addMonths(1)}};
-    run(QStringLiteral("delete from accounts_dep.smena where data < :m or data >= :n"), bounds);
-    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m or d_date >= :n"), bounds);
-    run(QStringLiteral("delete from accounts_dep.h_tabel where (year, month) <> (:y, :mo)"),
-        {{QStringLiteral("y"), y}, {QStringLiteral("mo"), m}});
+    const Binds after{{QStringLiteral("n"), month.addMonths(1)}};
+    run(QStringLiteral("delete from accounts_dep.smena where data >= :n"), after);
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date >= :n"), after);
+    run(QStringLiteral("delete from accounts_dep.h_tabel where make_date(year, month, 1) >= :n"), after);
+    cutHistory(month);
+    compact();
     RebuildShifts(m, y);
     RebuildWorks(m, y);
 
@@ -152,9 +193,11 @@ int main(int argc, char **argv)
              const int id = SaveOutputRow(0, row);
              DeleteOutputRow(id);
          }},
-        {"shift rebuild", 5, [&] { RebuildShifts(m, y); }},
+        {"shift rebuild", 9, [&] { RebuildShifts(m, y); }},
         {"works rebuild", 5, [&] { RebuildWorks(m, y); }},
         {"average piece-rate prices", 5, [&] { ComputeAveragePrices(m, y); }},
+        {"month check", 5, [&] { CheckMonth(m, y); }},
+        {"sheets' difference line", 9, [&] { SheetDifferences(m, y); }},
         {"shift sheet to PDF", 3,
          [&] {
              TForm15 layout;
@@ -186,18 +229,24 @@ int main(int argc, char **argv)
 
     growHistory(month, 1000000);
     const qlonglong small = outputRows();
-    const QList<double> before = measure(commands);
+    const QDate horizon = DataModule6->Value(QStringLiteral("select min(data) from accounts_dep.smena")).toDate();
+    const QList<double> small1 = measure(commands);
     growHistory(month, 10000000);
     const qlonglong large = outputRows();
-    const QList<double> after = measure(commands);
+    const QList<double> large1 = measure(commands);
+    cutHistory(horizon);
+    settle();
+    const QList<double> small2 = measure(commands);
+    growHistory(month, 10000000);
+    const QList<double> large2 = measure(commands);
     printf("month %s; history: %lld and %lld output rows\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))), small,
            large);
     for (int i = 0; i < commands.size(); ++i)
-        printf("%s: %.1f ms, then %.1f ms; %.2fx\n", commands[i].what, before[i], after[i], after[i] / before[i]);
-
-    run(QStringLiteral("delete from accounts_dep.smena where data < :m"), {{QStringLiteral("m"), month}});
-    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :m"), {{QStringLiteral("m"), month}});
-    run(QStringLiteral("delete from accounts_dep.h_tabel where (year, month) <> (:y, :mo)"),
-        {{QStringLiteral("y"), y}, {QStringLiteral("mo"), m}});
+        printf("%s: %.1f and %.1f ms, then %.1f and %.1f ms; %.2fx\n", commands[i].what, small1[i], small2[i], large1[i],
+               large2[i], (large1[i] + large2[i]) / (small1[i] + small2[i]));
+    if (argc > 3 && QByteArray(argv[3]) == "--keep")
+        return 0;
+    cutHistory(month);
+    compact();
     return 0;
 }
