@@ -8,3 +8,10 @@ create index if not exists smena_day_idx on accounts_dep.smena (data);
 -- The time sheet's lines by month: a rebuild deletes and reads one month's
 -- lines without scanning every year's.
 create index if not exists h_tabel_month_idx on accounts_dep.h_tabel (year, month);
+-- Works rows by the month they are booked to: the average price finds the
+-- month's rows without reading every year's.
+create index if not exists fatigue_month_idx on accounts_dep.fatigue (i_year, i_mnth);
+-- A worker's output of a day, whatever the shift: every save checks the
+-- worker's day against 24 hours, and the index on worker, shift and day would
+-- read all of the worker's history to find it.
+create index if not exists smena_worker_day_idx on accounts_dep.smena (w_id, data);
