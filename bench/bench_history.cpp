@@ -52,13 +52,21 @@ void settle()
     }
 }
 
+// Removes the output, works and time-sheet rows of the days that stand `compare`
+// ("<" or ">=") to `day`.
+void deleteDays(const char *compare, const QDate &day)
+{
+    const Binds binds{{QStringLiteral("f"), day}};
+    const QString where = QStringLiteral(" %1 :f").arg(QLatin1String(compare));
+    run(QStringLiteral("delete from accounts_dep.smena where data") + where, binds);
+    run(QStringLiteral("delete from accounts_dep.fatigue where d_date") + where, binds);
+    run(QStringLiteral("delete from accounts_dep.h_tabel where make_date(year, month, 1)") + where, binds);
+}
+
 // Removes the history before `from` (the month's first day removes all of it).
 void cutHistory(const QDate &from)
 {
-    const Binds before{{QStringLiteral("f"), from}};
-    run(QStringLiteral("delete from accounts_dep.smena where data < :f"), before);
-    run(QStringLiteral("delete from accounts_dep.fatigue where d_date < :f"), before);
-    run(QStringLiteral("delete from accounts_dep.h_tabel where make_date(year, month, 1) < :f"), before);
+    deleteDays("<", from);
 }
 
 // The month's tables rewritten without the room deleted history left: new
@@ -144,10 +152,7 @@ int main(int argc, char **argv)
     const int m = month.month(), y = month.year();
     // The month alone: rows before it are the benchmark's own history, rows after it are not wanted.
     const Binds bounds{{QStringLiteral("m"), month}, {QStringLiteral("n"), month.addMonths(1)}};
-    const Binds after{{QStringLiteral("n"), month.addMonths(1)}};
-    run(QStringLiteral("delete from accounts_dep.smena where data >= :n"), after);
-    run(QStringLiteral("delete from accounts_dep.fatigue where d_date >= :n"), after);
-    run(QStringLiteral("delete from accounts_dep.h_tabel where make_date(year, month, 1) >= :n"), after);
+    deleteDays(">=", month.addMonths(1));
     cutHistory(month);
     compact();
     RebuildShifts(m, y);
