@@ -9,6 +9,7 @@
 #include "Handler.h"
 #include "Format.h"
 #include "Messages.h"
+#include "SideThreads.h"
 
 #include <QFont>
 #include <QTimer>
@@ -31,6 +32,12 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("tabel"));
     setApplicationDisplayName(QStringLiteral("Табель"));
     speakRussian();
+}
+
+Application::~Application()
+{
+    // The side threads hold fonts of their own: they end while the fonts can go.
+    SideThreads::stop();
 }
 
 void Application::selectOnFocus(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 
     // Asks the program to end: every running event loop returns, and a loop

@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "GroupWalk.h"
 #include "RowSource.h"
+#include "SideThreads.h"
 #include "WholeFile.h"
 
 #include <QFontMetricsF>
@@ -13,6 +14,10 @@
 #include <QMultiHash>
 #include <QSet>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <vector>
@@ -624,10 +629,88 @@ bool BandReport::writePages(const QString &path, const QString &title, QString *
     return whole;
 }
 
+namespace {
+// A report laid out beside the caller, who draws the pages: the next pages are
+// laid out (and their rows read) while this one is drawn. A few pages wait at
+// most, so memory stays flat whatever the period.
+class PagesAhead {
+public:
+    PagesAhead(const BandReport &report, RowSource &rows)
+    {
+        maker_ = SideThreads::start([this, &report, &rows] {
+            try {
+                report.layOut(rows, [this](ReportPage &&page) { put(std::move(page)); });
+            } catch (const Stopped &) {
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+            changed_.notify_all();
+        });
+    }
+    ~PagesAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        maker_.wait();
+    }
+    PagesAhead(const PagesAhead &) = delete;
+    PagesAhead &operator=(const PagesAhead &) = delete;
+
+    // The next page; false once the layout is done. The layout's failure (the
+    // server lost on the way) is thrown here, to the caller.
+    bool next(ReportPage &page)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (failure_)
+                std::rethrow_exception(failure_);
+            return false;
+        }
+        page = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    struct Stopped {};
+    static const size_t kWaiting = 4;
+
+    void put(ReportPage &&page)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return ready_.size() < kWaiting || stop_; });
+        if (stop_)
+            throw Stopped{};
+        ready_.push_back(std::move(page));
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ReportPage> ready_;
+    bool done_ = false;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::future<void> maker_;
+};
+} // namespace
+
 bool BandReport::writePdf(RowSource &rows, const QString &path, const QString &title, QString *error, int *pages) const
 {
     // Each page goes to the file as soon as it is laid out.
-    return writePages(path, title, error, pages, [&](const std::function<void(ReportPage &&)> &sink) { layOut(rows, sink); });
+    return writePages(path, title, error, pages, [&](const std::function<void(ReportPage &&)> &sink) {
+        PagesAhead ahead(*this, rows);
+        ReportPage page;
+        while (ahead.next(page))
+            sink(std::move(page));
+    });
 }
 
 bool BandReport::writePdf(const QList<ReportPage> &laidOut, const QString &path, const QString &title, QString *error) const

@@ -152,7 +152,9 @@ public:
     // Paints one page; the painter's device decides the resolution.
     void paint(QPainter &painter, const ReportPage &page) const;
     // Writes the pages as a PDF file, whole or not at all, each page as it is
-    // laid out; false, with the reason in `error`, when it cannot be written.
+    // laid out (the layout runs ahead on a side thread, reading the rows there);
+    // false, with the reason in `error`, when it cannot be written. A failure
+    // reading the rows is thrown to the caller, and no file is left.
     bool writePdf(RowSource &rows, const QString &path, const QString &title = QString(), QString *error = nullptr,
                   int *pages = nullptr) const;
     // The same for pages already laid out.

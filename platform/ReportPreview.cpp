@@ -3,6 +3,7 @@
 #include "Handler.h"
 #include "Messages.h"
 #include "RowSource.h"
+#include "SideThreads.h"
 
 #include <QAction>
 #include <QCache>
@@ -24,7 +25,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <atomic>
@@ -214,7 +214,7 @@ void ReportPreview::run(RowSource &rows)
 {
     std::atomic_bool stop{false};
     std::atomic_bool done{false};
-    QThread *maker = QThread::create([&] {
+    std::future<void> maker = SideThreads::start([&] {
         try {
             report_.layOut(rows, [&](ReportPage &&page) {
                 if (stop)
@@ -239,13 +239,11 @@ void ReportPreview::run(RowSource &rows)
         }
         done = true;
     });
-    maker->start();
     exec();
     stop = true;
     if (!done)
         rows.cancel();
-    maker->wait();
-    delete maker;
+    maker.wait();
 }
 
 void ReportPreview::addPage(ReportPage &&page)

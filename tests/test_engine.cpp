@@ -2,11 +2,14 @@
 // from an in-memory model read through its roles, bands, groups, repeated
 // headers, page breaks, sums, masks and the fitting of texts and numbers.
 #include "BandReport.h"
+#include "DbError.h"
 #include "GroupWalk.h"
 #include "RowSource.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 namespace {
 // A model of rows: its header names the fields, its cells hold raw values.
@@ -224,6 +227,56 @@ private slots:
         workersReport().layOut(source, [&](ReportPage &&) { readAtPage << source.read; });
         QVERIFY(readAtPage.size() > 5);
         QVERIFY(readAtPage.first() < 30); // the first page leaves after a few rows, not after all 200
+    }
+
+    // The PDF is drawn while the layout runs ahead beside it: every page
+    // arrives, in order; rows failing on the way (the server lost) reach the
+    // caller and leave the file as it was; the next report is written as usual.
+    void pdfWhileTheLayoutRunsAhead()
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << QVariantList{i, QStringLiteral("Работник %1").arg(i), "строка", 1.0};
+        std::unique_ptr<QStandardItemModel> m(table({"id", "name", "what", "sum"}, rows));
+        class Failing : public ModelRows {
+        public:
+            Failing(const QAbstractItemModel *model, int failAt) : ModelRows(model), failAt_(failAt) {}
+            bool next() override
+            {
+                if (++read_ == failAt_)
+                    throw DbError(QStringLiteral("server closed the connection unexpectedly"), QStringLiteral("08006"));
+                return ModelRows::next();
+            }
+
+        private:
+            int failAt_;
+            int read_ = 0;
+        };
+        const BandReport report = workersReport();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("отчет.pdf"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("прежний отчет");
+        }
+        Failing failing(m.get(), 250);
+        QVERIFY_THROWS_EXCEPTION(DbError, report.writePdf(failing, file));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()), QStringLiteral("прежний отчет"));
+
+        const int laidOut = int(report.prepare(m.get()).size());
+        QCOMPARE(laidOut, 17); // 18 workers of 15 mm to a page
+        ModelRows all(m.get());
+        int pages = 0;
+        QVERIFY(report.writePdf(all, file, QString(), nullptr, &pages));
+        QCOMPARE(pages, 17);
+        const QStringList printed = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 17);
+        QVERIFY(printed.first().contains(QStringLiteral("Работник 1\n")));
+        QVERIFY(printed.last().contains(QStringLiteral("Работник 300")));
+        QVERIFY(printed.last().contains(QStringLiteral("Всего:")));
     }
 
     // ---------------------------------------------------------------- fitting
