@@ -27,19 +27,20 @@
 #include <vector>
 
 namespace {
-// The server's own time for a statement over the period: EXPLAIN ANALYZE runs
-// it whole and sends no rows.
+// The server's own time for a statement over the period, planning it and
+// running it: EXPLAIN ANALYZE runs it whole and sends no rows.
 double serverMs(const QString &sql, const QDate &from, const QDate &to)
 {
     const StatementResult r = DataModule6->Rows(QStringLiteral("explain (analyze, timing off, summary on) ") + sql,
                                                 {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
-    static const QRegularExpression time(QStringLiteral("Execution Time: ([0-9.]+) ms"));
+    static const QRegularExpression time(QStringLiteral("(Planning|Execution) Time: ([0-9.]+) ms"));
+    double ms = 0;
     for (const auto &row : r.rows) {
         const auto m = time.match(row.value(0).toString());
         if (m.hasMatch())
-            return m.captured(1).toDouble();
+            ms += m.captured(2).toDouble();
     }
-    return 0;
+    return ms;
 }
 
 // Peak resident memory of this process so far, in MB.
@@ -86,10 +87,13 @@ void reportLine(const QString &name, const QDate &from, const QDate &to)
             layout.QuickRep1.paint(painter, laidOut[p]);
         }
     };
-    // Runs side by side, so a slow moment of the machine falls on both.
+    // Runs side by side, so a slow moment of the machine falls on both; a short
+    // report runs more often, as a moment of the machine weighs more on it.
     int pages = 0;
     std::vector<double> whole, bare, ours, replaced, layoutOnly;
-    for (int i = 0; i < 5; ++i) {
+    QElapsedTimer running;
+    running.start();
+    for (int i = 0; i < 15 && (i < 5 || running.elapsed() < 20000); ++i) {
         whole.push_back(medianMs(1, [&] { layout.SavePdf(file, &pages); }));
         bare.push_back(medianMs(1, drawBare));
         ours.push_back(serverMs(FindReport(name)->sql, from, to));
@@ -98,6 +102,7 @@ void reportLine(const QString &name, const QDate &from, const QDate &to)
     }
     for (auto *v : {&whole, &bare, &ours, &replaced, &layoutOnly})
         std::sort(v->begin(), v->end());
+    const size_t mid = whole.size() / 2;
 
     // What a preview waits for before its first page: the rows' first, and one page laid out.
     struct FirstPage {};
@@ -110,12 +115,12 @@ void reportLine(const QString &name, const QDate &from, const QDate &to)
         }
     });
 
-    const double limit = ours[2] + bare[2];
+    const double limit = ours[mid] + bare[mid];
     printf("%s: %d pages, whole %.0f ms; limit %.0f ms (statement %.0f ms + drawing bare %.0f ms); whole / limit = %.2f\n",
-           qPrintable(name), pages, whole[2], limit, ours[2], bare[2], whole[2] / limit);
+           qPrintable(name), pages, whole[mid], limit, ours[mid], bare[mid], whole[mid] / limit);
     printf("  statement on the server: ours %.1f ms, the one it replaced %.1f ms (%.1fx); rows read and laid out "
            "without drawing %.0f ms; first page after %.0f ms\n",
-           ours[2], replaced[2], replaced[2] / ours[2], layoutOnly[2], first);
+           ours[mid], replaced[mid], replaced[mid] / ours[mid], layoutOnly[mid], first);
 }
 
 void payrollLine(const QDate &from)
