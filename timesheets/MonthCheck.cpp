@@ -112,7 +112,7 @@ select 4, a.w, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter
 from anyone a where a.w is null or not exists (select 1 from accounts_dep.person p where p.id = a.w) group by a.w
 union all
 select 6, f.id_p, extract(day from f.d_date)::int, 0, f.id_o, coalesce(f.i_night, 0), f.id_nom, f.price, a.price, '№' || f.id
-from average_prices a join accounts_dep.fatigue f on f.id = a.id where f.price is distinct from a.price
+from average_prices a join accounts_dep.fatigue f on f.id = a.id and %4 where f.price is distinct from a.price
 union all
 select 7, id_p, extract(day from d_date)::int, 0, id_o, i_night, id_nom, price, null,
   '№' || id || ': ' || coalesce(cnt || ' ч', 'без часов')
@@ -144,7 +144,8 @@ select f.kind, f.w_id, f.day, f.shift, f.works, f.night, trim(i.s_caption), f.a,
 from found f left join accounts_dep.person p on p.id = f.w_id left join cmn_classifier.item i on i.id = f.grp)")
                .arg(workerRows)
                .arg(TDataModule6::kHoursInDay)
-               .arg(accepted());
+               .arg(accepted())
+               .arg(AverageRowsOf(QStringLiteral("f")));
 }
 
 // The workers of the month's rows, with their names in the workers list.

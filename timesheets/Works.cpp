@@ -125,15 +125,19 @@ int RebuildWorks(int month, int year, const Progress &progress)
     return RebuildMonthRows(month, year, QStringLiteral("smena=0 and month=:m and year=:y"), RebuildWorksSql(), progress);
 }
 
+QString AverageRowsOf(const QString &row)
+{
+    return QStringLiteral("%1.i_mnth = :m and %1.i_year = :y and %1.id_o = 7778").arg(row);
+}
+
 QString AveragePricesSql()
 {
     // Each worker with such rows has his month summed once per night and
     // weekend mark that the month's rows carry, with the very terms of the
     // per-row formula, and the rows take their price by a join instead of a
     // lookup per row.
-    return QStringLiteral(
-        "average_rows as (select id, id_p, i_night, i_holiday from accounts_dep.fatigue where i_mnth = :m and i_year = :y "
-        "and id_o = 7778),\n"
+    return QStringLiteral("average_rows as (select f.id, f.id_p, f.i_night, f.i_holiday from accounts_dep.fatigue f where ") +
+           AverageRowsOf(QStringLiteral("f")) + QStringLiteral("),\n"
         "average_marks as (select distinct i_night, i_holiday from average_rows),\n"
         "average_earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
@@ -154,7 +158,8 @@ int ComputeAveragePrices(int month, int year)
     DataModule6->LockMonth(month, year, true);
     const int priced = DataModule6->Run(
         QStringLiteral("with ") + AveragePricesSql() +
-            QStringLiteral("\nUPDATE accounts_dep.fatigue f SET price=a.price from average_prices a where f.id = a.id"),
+            QStringLiteral("\nUPDATE accounts_dep.fatigue f SET price=a.price from average_prices a where f.id = a.id and ") +
+            AverageRowsOf(QStringLiteral("f")),
         {{QStringLiteral("d1"), period.first},
          {QStringLiteral("d2"), period.next},
          {QStringLiteral("m"), month},

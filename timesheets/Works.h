@@ -62,3 +62,7 @@ int ComputeAveragePrices(int month, int year);
 // The statement's definitions (after "with"; parameters m, y, d1, d2), ending
 // in "average_prices": each such row's id and the price it gets.
 QString AveragePricesSql();
+// What makes a works row (named `row`) one of the month's average piece-rate
+// rows. A statement joining "average_prices" back to the works rows repeats it,
+// so the rows are found by the month's index, not by reading every year's.
+QString AverageRowsOf(const QString &row);
