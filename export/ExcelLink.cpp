@@ -172,10 +172,52 @@ bool ExcelLink::writable(int sheet, int column, int row)
     return true;
 }
 
+ExcelLink::Cell &ExcelLink::Cells::at(int row, int column)
+{
+    if (rows_.size() < size_t(row))
+        rows_.resize(size_t(row));
+    std::vector<Cell> &cells = rows_[size_t(row - 1)];
+    if (cells.size() < size_t(column))
+        cells.resize(size_t(column));
+    return cells[size_t(column - 1)];
+}
+
+ExcelLink::Cell ExcelLink::Cells::value(const QPair<int, int> &rowColumn) const
+{
+    const auto [row, column] = rowColumn;
+    if (row < 1 || column < 1 || rows_.size() < size_t(row) || rows_[size_t(row - 1)].size() < size_t(column))
+        return Cell();
+    return rows_[size_t(row - 1)][size_t(column - 1)];
+}
+
+bool ExcelLink::Cells::contains(const QPair<int, int> &rowColumn) const
+{
+    return !value(rowColumn).text.isEmpty();
+}
+
+int ExcelLink::Cells::size() const
+{
+    int written = 0;
+    forEach([&written](int, int, const Cell &) {
+        ++written;
+        return true;
+    });
+    return written;
+}
+
+bool ExcelLink::Cells::forEach(const std::function<bool(int, int, const Cell &)> &each) const
+{
+    for (size_t r = 0; r < rows_.size(); ++r)
+        for (size_t c = 0; c < rows_[r].size(); ++c)
+            if (!rows_[r][c].text.isEmpty() && !each(int(r + 1), int(c + 1), rows_[r][c]))
+                return false;
+    return true;
+}
+
 void ExcelLink::store(int sheet, int column, int row, const QString &text, const bool *asText, const bool *bold)
 {
     Sheet &s = book_.sheets[sheet - 1];
-    Cell &cell = s.cells[qMakePair(row, column)];
+    Cell &cell = s.cells.at(row, column);
     const double before = neededWidth(cell);
     if (asText && *asText)
         cell.textFormat = true;
@@ -189,9 +231,11 @@ void ExcelLink::store(int sheet, int column, int row, const QString &text, const
     } else if (before >= widest) {
         // The widest text of the column got shorter: the column is measured again.
         widest = 0;
-        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
-            if (it.key().second == column)
-                widest = qMax(widest, neededWidth(it.value()));
+        s.cells.forEach([&](int, int c, const Cell &other) {
+            if (c == column)
+                widest = qMax(widest, neededWidth(other));
+            return true;
+        });
     }
 }
 
@@ -354,23 +398,22 @@ bool fill(lxw_workbook *wb, const ExcelLink::Workbook &book)
         for (auto it = sheet.formats.cbegin(); it != sheet.formats.cend(); ++it)
             for (int b = 0; b < 2; ++b)
                 numbers[b].insert(it.key(), formats.of(false, b, it.value()));
-        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-            const ExcelLink::Cell &c = it.value();
-            const auto row = lxw_row_t(it.key().first - 1);
-            const auto col = lxw_col_t(it.key().second - 1);
+        const bool filled = sheet.cells.forEach([&](int r, int column, const ExcelLink::Cell &c) {
+            const auto row = lxw_row_t(r - 1);
+            const auto col = lxw_col_t(column - 1);
             double number = 0;
             lxw_error written;
             if (!c.textFormat && ExcelLink::readsAsNumber(c.text, &number)) {
-                lxw_format *f = numbers[c.bold].isEmpty() ? plain[0][c.bold]
-                                                          : numbers[c.bold].value(it.key().second, plain[0][c.bold]);
+                lxw_format *f = numbers[c.bold].isEmpty() ? plain[0][c.bold] : numbers[c.bold].value(column, plain[0][c.bold]);
                 written = worksheet_write_number(ws, row, col, number, f);
             } else {
                 const QByteArray utf8 = c.text.toUtf8();
                 written = worksheet_write_string(ws, row, col, utf8.constData(), plain[c.textFormat][c.bold]);
             }
-            if (written != LXW_NO_ERROR)
-                return false;
-        }
+            return written == LXW_NO_ERROR;
+        });
+        if (!filled)
+            return false;
     }
     return formats.ok();
 }

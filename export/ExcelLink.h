@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+#include <functional>
+#include <vector>
 
 // The program's spreadsheet output. A link fills a workbook cell by cell in
 // memory; making it visible writes the workbook as an .xlsx file into the
@@ -18,9 +20,26 @@ public:
         bool textFormat = false; // "@": kept as text even when it reads as a number
         bool bold = false;
     };
+    // A sheet's cells by row, then column (both from 1), in the order the file
+    // takes them: a sheet is written row by row, so a cell costs a slot, not a
+    // node of a tree. A cell never written has no text.
+    class Cells {
+    public:
+        // The cell, made when it was never written.
+        Cell &at(int row, int column);
+        Cell value(const QPair<int, int> &rowColumn) const;
+        bool contains(const QPair<int, int> &rowColumn) const;
+        int size() const;
+        // Calls `each(row, column, cell)` for every cell written, row by row,
+        // until it answers false; false then.
+        bool forEach(const std::function<bool(int, int, const Cell &)> &each) const;
+
+    private:
+        std::vector<std::vector<Cell>> rows_;
+    };
     struct Sheet {
         QString name;
-        QMap<QPair<int, int>, Cell> cells; // (row, column)
+        Cells cells;
         QMap<int, double> widths;         // column -> width in characters
         // The widest a column's current texts need, so fitting is a lookup.
         QHash<int, double> needed;

@@ -133,11 +133,13 @@ private slots:
         ExcelLink link;
         QCOMPARE(link.ExcelOpen(QString()), 1);
         QCOMPARE(link.ExcelSetVisible(false), 1);
+        link.ExcelWriteCell(1, 2, 4, QStringLiteral("внизу")); // written first, lies below the rest
         link.ExcelWriteCellFormatted(1, 1, 1, QStringLiteral("Март 2026"), true, true, true);
         link.ExcelWriteCell(1, 2, 1, QStringLiteral("12,5"));
         link.ExcelWriteCellFormatted(1, 3, 1, QStringLiteral("0042"), true, false, false);
         link.ExcelWriteCell(1, 4, 1, QStringLiteral("Сейф «СБ-45» O'Brien"));
         link.ExcelWriteCellFormatted(1, 1, 2, QStringLiteral("8"), false, false, false);
+        link.ExcelWriteCell(1, 30, 2, QStringLiteral("справа"));
         QCOMPARE(link.ExcelSetVisible(true), 1);
         QVERIFY(messages->entries.isEmpty());
         QVERIFY(link.fileName().startsWith(folder));
@@ -145,7 +147,7 @@ private slots:
 
         const QJsonObject sheet = readXlsx(link.fileName()).value(QStringLiteral("Лист1")).toObject();
         const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
-        QCOMPARE(cells.size(), 5);
+        QCOMPARE(cells.size(), 7);
         const auto cell = [&](const char *at) { return cells.value(QLatin1String(at)).toObject(); };
         QCOMPARE(cell("A1").value("value").toString(), QStringLiteral("Март 2026"));
         QVERIFY(cell("A1").value("bold").toBool());
@@ -156,6 +158,8 @@ private slots:
         QCOMPARE(cell("D1").value("value").toString(), QStringLiteral("Сейф «СБ-45» O'Brien"));
         QCOMPARE(cell("A2").value("value").toDouble(), 8.0);
         QVERIFY(!cell("A2").value("bold").toBool());
+        QCOMPARE(cell("AD2").value("value").toString(), QStringLiteral("справа"));
+        QCOMPARE(cell("B4").value("value").toString(), QStringLiteral("внизу"));
         QVERIFY(sheet.value(QStringLiteral("widths")).toObject().value(QStringLiteral("A")).toDouble() > 9);
     }
 
