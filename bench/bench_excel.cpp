@@ -1,6 +1,6 @@
 // Prints how long filling and writing a 2,000-row x 36-column workbook takes
-// (a shift time sheet's shape: a name, 31 days, totals), median of five runs,
-// next to libxlsxwriter writing the same cells bare.
+// (a shift time sheet's shape: a name, 31 days, totals), median of nine runs,
+// next to libxlsxwriter writing the same cells bare, the two taking turns.
 #include "Application.h"
 #include "ExcelLink.h"
 
@@ -18,24 +18,24 @@ int main(int argc, char **argv)
     qputenv("TABEL_EXCEL_DIR", dir.path().toUtf8());
     const int rows = 2000;
     const int columns = 36;
-    std::vector<qint64> fill, write;
-    for (int run = 0; run < 5; ++run) {
-        ExcelLink link;
-        QElapsedTimer clock;
-        clock.start();
-        link.ExcelOpen(QString());
-        link.ExcelSetVisible(false);
-        for (int r = 1; r <= rows; ++r) {
-            link.ExcelWriteCellFormatted(1, 1, r, QStringLiteral("Работник %1 А.А.").arg(r), true, true, r == 1);
-            for (int c = 2; c <= columns; ++c)
-                link.ExcelWriteCellFormatted(1, c, r, QString::number((r * c) % 12), false, c <= 3, false);
+    std::vector<qint64> fill, write, bare;
+    // Ours and the bare library take turns, so a slow moment of the machine falls on both.
+    for (int run = 0; run < 9; ++run) {
+        {
+            ExcelLink link;
+            QElapsedTimer clock;
+            clock.start();
+            link.ExcelOpen(QString());
+            link.ExcelSetVisible(false);
+            for (int r = 1; r <= rows; ++r) {
+                link.ExcelWriteCellFormatted(1, 1, r, QStringLiteral("Работник %1 А.А.").arg(r), true, true, r == 1);
+                for (int c = 2; c <= columns; ++c)
+                    link.ExcelWriteCellFormatted(1, c, r, QString::number((r * c) % 12), false, c <= 3, false);
+            }
+            fill.push_back(clock.restart());
+            link.ExcelSetVisible(true);
+            write.push_back(clock.elapsed());
         }
-        fill.push_back(clock.restart());
-        link.ExcelSetVisible(true);
-        write.push_back(clock.elapsed());
-    }
-    std::vector<qint64> bare;
-    for (int run = 0; run < 5; ++run) {
         QElapsedTimer clock;
         clock.start();
         const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("bare.xlsx")));
@@ -63,10 +63,10 @@ int main(int argc, char **argv)
     }
     for (auto *v : {&fill, &write, &bare})
         std::sort(v->begin(), v->end());
-    const qint64 total = fill[2] + write[2];
+    const qint64 total = fill[4] + write[4];
     printf("xlsx %d rows x %d columns: fill %lld ms, write %lld ms, total %lld ms; libxlsxwriter bare %lld ms; "
-           "total / bare = %.2f (medians of 5)\n",
-           rows, columns, static_cast<long long>(fill[2]), static_cast<long long>(write[2]),
-           static_cast<long long>(total), static_cast<long long>(bare[2]), double(total) / double(qMax<qint64>(1, bare[2])));
+           "total / bare = %.2f (medians of 9)\n",
+           rows, columns, static_cast<long long>(fill[4]), static_cast<long long>(write[4]),
+           static_cast<long long>(total), static_cast<long long>(bare[4]), double(total) / double(qMax<qint64>(1, bare[4])));
     return 0;
 }
