@@ -52,6 +52,17 @@ void settle()
     }
 }
 
+// The server's own clean-up runs whenever the commands leave enough dead rows,
+// beside the measurements, and its pages count with theirs: while the benchmark
+// runs, settle() vacuums the three tables instead.
+void autovacuum(bool on)
+{
+    for (const char *table : {"smena", "fatigue", "h_tabel"})
+        run(QStringLiteral("alter table accounts_dep.%1 %2").arg(QLatin1String(table),
+                                                                   on ? QStringLiteral("reset (autovacuum_enabled)")
+                                                                      : QStringLiteral("set (autovacuum_enabled = false)")));
+}
+
 // Removes the output, works and time-sheet rows of the days that stand `compare`
 // ("<" or ">=") to `day`.
 void deleteDays(const char *compare, const QDate &day)
@@ -126,11 +137,36 @@ struct MonthCommand {
     std::function<void()> work;
 };
 
-QList<double> measure(const QList<MonthCommand> &commands)
+// The pages the database's sessions have read so far, from the server's cache
+// or from the disk, each session's counts written out first. Unlike a time, the
+// machine's speed does not move it.
+qlonglong pagesRead()
 {
-    QList<double> out;
-    for (const MonthCommand &c : commands)
-        out << medianMs(c.runs, c.work);
+    const QString flush = QStringLiteral("select pg_stat_force_next_flush()");
+    DataModule6->Value(flush);
+    QueryRows reader(&DataModule6->ADO_DB, StatementParams(flush, {}));
+    while (reader.next()) {
+    }
+    return DataModule6
+        ->Value(QStringLiteral("select blks_hit + blks_read from pg_stat_database where datname = current_database()"))
+        .toLongLong();
+}
+
+struct Measured {
+    double ms;
+    qlonglong pages; // of one run
+};
+
+QList<Measured> measure(const QList<MonthCommand> &commands)
+{
+    QList<Measured> out;
+    for (const MonthCommand &c : commands) {
+        const double ms = medianMs(c.runs, c.work);
+        pagesRead(); // writes out what the timed runs left, so the count below starts clean
+        const qlonglong before = pagesRead();
+        c.work();
+        out << Measured{ms, pagesRead() - before};
+    }
     return out;
 }
 } // namespace
@@ -143,6 +179,7 @@ int main(int argc, char **argv)
         return 2;
     }
     connectBench(argv[1], argv[2]);
+    autovacuum(false);
     // The month with the most output (the latest of equals): whole in a fresh set, and
     // the only one after a run.
     const QDate month = DataModule6
@@ -235,20 +272,25 @@ int main(int argc, char **argv)
     growHistory(month, 1000000);
     const qlonglong small = outputRows();
     const QDate horizon = DataModule6->Value(QStringLiteral("select min(data) from accounts_dep.smena")).toDate();
-    const QList<double> small1 = measure(commands);
+    const QList<Measured> small1 = measure(commands);
     growHistory(month, 10000000);
     const qlonglong large = outputRows();
-    const QList<double> large1 = measure(commands);
+    const QList<Measured> large1 = measure(commands);
     cutHistory(horizon);
     settle();
-    const QList<double> small2 = measure(commands);
+    const QList<Measured> small2 = measure(commands);
     growHistory(month, 10000000);
-    const QList<double> large2 = measure(commands);
+    const QList<Measured> large2 = measure(commands);
     printf("month %s; history: %lld and %lld output rows\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))), small,
            large);
     for (int i = 0; i < commands.size(); ++i)
-        printf("%s: %.1f and %.1f ms, then %.1f and %.1f ms; %.2fx\n", commands[i].what, small1[i], small2[i], large1[i],
-               large2[i], (large1[i] + large2[i]) / (small1[i] + small2[i]));
+        printf("%s: %.1f and %.1f ms, then %.1f and %.1f ms; %.2fx; pages read %lld and %lld, then %lld and %lld; "
+               "%.2fx\n",
+               commands[i].what, small1[i].ms, small2[i].ms, large1[i].ms, large2[i].ms,
+               (large1[i].ms + large2[i].ms) / (small1[i].ms + small2[i].ms), small1[i].pages, small2[i].pages,
+               large1[i].pages, large2[i].pages,
+               double(large1[i].pages + large2[i].pages) / double(qMax<qlonglong>(1, small1[i].pages + small2[i].pages)));
+    autovacuum(true);
     if (argc > 3 && QByteArray(argv[3]) == "--keep")
         return 0;
     cutHistory(month);
