@@ -1,7 +1,7 @@
 // Prints how long the program takes from its start to the first window a
 // user can type into (the login box), next to a bare Qt dialog of the same
 // shape (bench_bare_dialog): each a fresh process, timed from its launch to
-// its window's first paint, median of 9:
+// its window's first paint, the two taking turns, median of 15:
 //   bench_startup <database> <server>
 //   bench_startup --open <database> <server>   (one start; prints the clock at the first paint)
 #include "Application.h"
@@ -37,18 +37,19 @@ public:
     }
 };
 
-// The launch of `program` to its window's first paint, in ms; the median of `runs`.
-double startupMs(const QString &program, const QStringList &args, int runs)
+// The launch of `program` to its window's first paint, in ms.
+double startupMs(const QString &program, const QStringList &args)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        const long long start = nowNs();
-        p.start(program, args);
-        p.waitForFinished(60000);
-        const long long painted = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
-        times.push_back((painted - start) / 1e6);
-    }
+    QProcess p;
+    const long long start = nowNs();
+    p.start(program, args);
+    p.waitForFinished(60000);
+    const long long painted = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
+    return (painted - start) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -74,10 +75,14 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
-    const double bare = startupMs(folder + QStringLiteral("/bench_bare_dialog"), {}, 9);
-    const double ours = startupMs(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--open"), QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])}, 9);
-    printf("start-up to the login box: %.1f ms; a bare dialog: %.1f ms; start-up / bare = %.2f (medians of 9)\n", ours,
-           bare, ours / bare);
+    // The two take turns, so a slow moment of the machine falls on both.
+    std::vector<double> bare, ours;
+    for (int i = 0; i < 15; ++i) {
+        bare.push_back(startupMs(folder + QStringLiteral("/bench_bare_dialog"), {}));
+        ours.push_back(startupMs(QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--open"), QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])}));
+    }
+    printf("start-up to the login box: %.1f ms; a bare dialog: %.1f ms; start-up / bare = %.2f (medians of 15)\n",
+           median(ours), median(bare), median(ours) / median(bare));
     return 0;
 }
