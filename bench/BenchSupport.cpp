@@ -3,8 +3,6 @@
 #include "Unit6.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <vector>
 
 double medianMs(int runs, const std::function<void()> &work)
 {
@@ -15,8 +13,7 @@ double medianMs(int runs, const std::function<void()> &work)
         work();
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 void connectBench(const char *database, const char *server)

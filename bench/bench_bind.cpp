@@ -16,7 +16,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -110,12 +109,10 @@ int main(int argc, char **argv)
             f.push_back(medianMs(1, [&] { rowsFormatted = formatted(params); }));
             ratios.push_back(b.back() / f.back());
         }
-        for (auto *v : {&b, &f, &ratios})
-            std::sort(v->begin(), v->end());
         if (rowsBound != rowsFormatted)
             qFatal("%s: %d rows bound, %d formatted", c.what, rowsBound, rowsFormatted);
         printf("%s: bound %.3f ms, formatted %.3f ms (medians of %d pairs), ratio %.2f (%d rows)\n", c.what,
-               b[b.size() / 2], f[f.size() / 2], c.runs, ratios[ratios.size() / 2], rowsBound);
+               median(b), median(f), c.runs, median(ratios), rowsBound);
     }
     return 0;
 }

@@ -2,12 +2,12 @@
 // (a shift time sheet's shape: a name, 31 days, totals), median of nine runs,
 // next to libxlsxwriter writing the same cells bare, the two taking turns.
 #include "Application.h"
+#include "BenchSupport.h"
 #include "ExcelLink.h"
 
 #include <QElapsedTimer>
 #include <xlsxwriter.h>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -61,12 +61,11 @@ int main(int argc, char **argv)
         workbook_close(wb);
         bare.push_back(clock.elapsed());
     }
-    for (auto *v : {&fill, &write, &bare})
-        std::sort(v->begin(), v->end());
-    const qint64 total = fill[4] + write[4];
+    const qint64 total = median(fill) + median(write);
     printf("xlsx %d rows x %d columns: fill %lld ms, write %lld ms, total %lld ms; libxlsxwriter bare %lld ms; "
            "total / bare = %.2f (medians of 9)\n",
-           rows, columns, static_cast<long long>(fill[4]), static_cast<long long>(write[4]),
-           static_cast<long long>(total), static_cast<long long>(bare[4]), double(total) / double(qMax<qint64>(1, bare[4])));
+           rows, columns, static_cast<long long>(median(fill)), static_cast<long long>(median(write)),
+           static_cast<long long>(total), static_cast<long long>(median(bare)),
+           double(total) / double(qMax<qint64>(1, median(bare))));
     return 0;
 }

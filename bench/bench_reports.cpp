@@ -21,7 +21,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -100,9 +99,7 @@ void reportLine(const QString &name, const QDate &from, const QDate &to)
         replaced.push_back(serverMs(ReferenceStatement(name), from, to));
         layoutOnly.push_back(medianMs(1, [&] { layout.Prepare(); }));
     }
-    for (auto *v : {&whole, &bare, &ours, &replaced, &layoutOnly})
-        std::sort(v->begin(), v->end());
-    const size_t mid = whole.size() / 2;
+    const double wholeMs = median(whole), bareMs = median(bare), oursMs = median(ours), replacedMs = median(replaced);
 
     // What a preview waits for before its first page: the rows' first, and one page laid out.
     struct FirstPage {};
@@ -115,12 +112,12 @@ void reportLine(const QString &name, const QDate &from, const QDate &to)
         }
     });
 
-    const double limit = ours[mid] + bare[mid];
+    const double limit = oursMs + bareMs;
     printf("%s: %d pages, whole %.0f ms; limit %.0f ms (statement %.0f ms + drawing bare %.0f ms); whole / limit = %.2f\n",
-           qPrintable(name), pages, whole[mid], limit, ours[mid], bare[mid], whole[mid] / limit);
+           qPrintable(name), pages, wholeMs, limit, oursMs, bareMs, wholeMs / limit);
     printf("  statement on the server: ours %.1f ms, the one it replaced %.1f ms (%.1fx); rows read and laid out "
            "without drawing %.0f ms; first page after %.0f ms\n",
-           ours[mid], replaced[mid], replaced[mid] / ours[mid], layoutOnly[mid], first);
+           oursMs, replacedMs, replacedMs / oursMs, median(layoutOnly), first);
 }
 
 void payrollLine(const QDate &from)
@@ -140,11 +137,9 @@ void payrollLine(const QDate &from)
         ours.push_back(serverMs(sheet.sql, from, from.addMonths(1)));
         replaced.push_back(serverMs(ReferenceStatement(QStringLiteral("payroll")), from, from.addMonths(1)));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(replaced.begin(), replaced.end());
     printf("payroll sheet (xlsx): %d lines, whole %.0f ms; statement on the server: ours %.1f ms, the one it replaced "
            "%.1f ms (%.1fx)\n",
-           lines, whole, ours[2], replaced[2], replaced[2] / ours[2]);
+           lines, whole, median(ours), median(replaced), median(replaced) / median(ours));
 }
 
 // A report's PDF in a process of its own: its pages and its peak memory.

@@ -94,8 +94,7 @@ double liveDelayMs(TShiftRegister *main, const QDate &day, int worker, int oper,
         while (clock.nsecsElapsed() - rest < 700000000LL)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    std::sort(delays.begin(), delays.end());
-    return delays[delays.size() / 2];
+    return median(delays);
 }
 } // namespace
 

@@ -5,12 +5,12 @@
 //   bench_startup <database> <server>
 //   bench_startup --open <database> <server>   (one start; prints the clock at the first paint)
 #include "Application.h"
+#include "BenchSupport.h"
 #include "Screens.h"
 #include "Unit23.h"
 
 #include <QEvent>
 #include <QProcess>
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -46,12 +46,6 @@ double startupMs(const QString &program, const QStringList &args)
     p.waitForFinished(60000);
     const long long painted = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
     return (painted - start) / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 } // namespace
 

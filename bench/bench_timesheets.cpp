@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -157,10 +156,9 @@ int main(int argc, char **argv)
         std::vector<double> bares;
         for (int i = 0; i < 5; ++i)
             bares.push_back(bareStatementMs(database, server, clear, insert));
-        std::sort(bares.begin(), bares.end());
         const double looped = medianMs(1, loop);
         printf("%s: %.1f ms (median of 5)\n", what, mine);
-        printf("  bare delete + INSERT ... SELECT in psql: %.1f ms; rebuild / bare = %.2f\n", bares[2], mine / bares[2]);
+        printf("  bare delete + INSERT ... SELECT in psql: %.1f ms; rebuild / bare = %.2f\n", median(bares), mine / median(bares));
         printf("  day-by-day loop: %.0f ms; loop / rebuild = %.1f\n", looped, looped / mine);
     };
     report("shift sheet rebuild, 500 workers x 3 shifts x 31 days", [] { RebuildShifts(kMonth, kYear); },
