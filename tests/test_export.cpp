@@ -114,18 +114,27 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("number");
-        QTest::newRow("decimal comma") << "12,5" << true;
-        QTest::newRow("decimal point") << "12.5" << true;
-        QTest::newRow("negative whole") << "-3" << true;
-        QTest::newRow("two separators") << "1,2,3" << false;
-        QTest::newRow("a date") << "05.03.2026" << false;
-        QTest::newRow("words") << "ШМ-2" << false;
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal comma") << "12,5" << true << 12.5;
+        QTest::newRow("decimal point") << "12.5" << true << 12.5;
+        QTest::newRow("negative whole") << "-3" << true << -3.0;
+        QTest::newRow("leading zeros, spaces") << " 0042 " << true << 42.0;
+        QTest::newRow("fifteen digits") << "123456789012345" << true << 123456789012345.0;
+        QTest::newRow("twenty digits") << "12345678901234567890" << true << 12345678901234567890.0;
+        QTest::newRow("two separators") << "1,2,3" << false << 0.0;
+        QTest::newRow("a date") << "05.03.2026" << false << 0.0;
+        QTest::newRow("words") << "ШМ-2" << false << 0.0;
+        QTest::newRow("a sign alone") << "-" << false << 0.0;
     }
     void textsThatReadAsNumbers()
     {
         QFETCH(QString, text);
         QFETCH(bool, number);
-        QCOMPARE(ExcelLink::readsAsNumber(text), number);
+        QFETCH(double, value);
+        double read = 0;
+        QCOMPARE(ExcelLink::readsAsNumber(text, &read), number);
+        if (number)
+            QCOMPARE(read, value);
     }
 
     void roundTripThroughTheFile()
