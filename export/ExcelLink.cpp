@@ -69,14 +69,15 @@ bool ExcelLink::readsAsNumber(const QString &text, double *value)
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         ++i;
     const qsizetype digits = i;
+    // Up to 15 digits a double keeps exactly; longer ones are read below.
+    const qsizetype kExact = 15;
     qint64 whole = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-        // Up to 15 digits a double keeps exactly; longer ones are read below.
-        whole = ++i - digits > 15 || whole < 0 ? -1 : whole * 10 + (t[i - 1].unicode() - '0');
-    }
+    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i)
+        if (i - digits < kExact)
+            whole = whole * 10 + (t[i].unicode() - '0');
     if (i == digits)
         return false;
-    if (i == t.size() && whole >= 0) {
+    if (i == t.size() && i - digits <= kExact) {
         // A whole number, as most cells are: exact without the general reading.
         if (value)
             *value = digits > 0 && t[0] == QLatin1Char('-') ? -double(whole) : double(whole);

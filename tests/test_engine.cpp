@@ -24,6 +24,15 @@ QStandardItemModel *table(const QStringList &fields, const QList<QVariantList> &
     return m;
 }
 
+// `count` workers with one line of 1.00 each, for the workers report below.
+QStandardItemModel *workers(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{i, QStringLiteral("Работник %1").arg(i), "строка", 1.0};
+    return table({"id", "name", "what", "sum"}, rows);
+}
+
 ReportBand band(double height, QList<ReportCell> cells)
 {
     ReportBand b;
@@ -209,10 +218,7 @@ private slots:
     // full, before the later rows are read.
     void pagesLeaveAsTheyAreLaidOut()
     {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 200; ++i)
-            rows << QVariantList{i, QStringLiteral("Работник %1").arg(i), "строка", 1.0};
-        std::unique_ptr<QStandardItemModel> m(table({"id", "name", "what", "sum"}, rows));
+        std::unique_ptr<QStandardItemModel> m(workers(200));
         class Counting : public ModelRows {
         public:
             using ModelRows::ModelRows;
@@ -234,10 +240,7 @@ private slots:
     // caller and leave the file as it was; the next report is written as usual.
     void pdfWhileTheLayoutRunsAhead()
     {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 300; ++i)
-            rows << QVariantList{i, QStringLiteral("Работник %1").arg(i), "строка", 1.0};
-        std::unique_ptr<QStandardItemModel> m(table({"id", "name", "what", "sum"}, rows));
+        std::unique_ptr<QStandardItemModel> m(workers(300));
         class Failing : public ModelRows {
         public:
             Failing(const QAbstractItemModel *model, int failAt) : ModelRows(model), failAt_(failAt) {}
