@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QSqlError>
-#include <libpq-fe.h>
+#include "Libpq.h"
 
 ConnectionParams parseConnectionString(const QString &text)
 {
@@ -62,7 +62,7 @@ PGconn *handleOf(const QSqlDatabase &db)
 
 QString field(const PGresult *result, int code)
 {
-    return QString::fromUtf8(PQresultErrorField(result, code));
+    return QString::fromUtf8(libpq().PQresultErrorField(result, code));
 }
 } // namespace
 
@@ -93,6 +93,8 @@ void Connection::open()
     db.setConnectOptions(connectOptions(p.sslmode));
     if (!db.open())
         throw DbError::fromSql(db.lastError());
+    // The driver has loaded libpq now: a function missing from it is told here, at the login.
+    libpq();
     transactionDepth = 0;
     heldLocks.clear();
     wanted_ = true;
@@ -151,9 +153,9 @@ void Connection::startListening()
         return;
     for (auto it = channels_.cbegin(); it != channels_.cend(); ++it) {
         const QByteArray listen = "LISTEN \"" + it.key().toUtf8() + '"';
-        PQclear(PQexec(conn, listen.constData()));
+        libpq().PQclear(libpq().PQexec(conn, listen.constData()));
     }
-    watch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
+    watch_ = std::make_unique<QSocketNotifier>(libpq().PQsocket(conn), QSocketNotifier::Read);
     QObject::connect(watch_.get(), &QSocketNotifier::activated, watch_.get(), [this] { socketActive(); });
     deliverNotices(conn);
 }
@@ -163,7 +165,7 @@ void Connection::socketActive()
     PGconn *conn = handleOf(QSqlDatabase::database(name_, false));
     if (!conn || streams_ > 0)
         return;
-    if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD) {
+    if (!libpq().PQconsumeInput(conn) || libpq().PQstatus(conn) == CONNECTION_BAD) {
         // The server dropped the connection: without it nothing is heard.
         watch_.reset();
         QSqlDatabase::database(name_, false).close();
@@ -194,10 +196,10 @@ void Connection::deliverNotices(PGconn *conn)
 {
     if (channels_.isEmpty() || !conn)
         return;
-    const int self = PQbackendPID(conn);
-    while (PGnotify *n = PQnotifies(conn)) {
+    const int self = libpq().PQbackendPID(conn);
+    while (PGnotify *n = libpq().PQnotifies(conn)) {
         const Notice notice{QString::fromUtf8(n->relname), QString::fromUtf8(n->extra), n->be_pid == self};
-        PQfreemem(n);
+        libpq().PQfreemem(n);
         if (const NoticeHandler handler = channels_.value(notice.channel))
             handler(notice);
     }
@@ -218,13 +220,15 @@ void Connection::streamEnded()
 
 PgResult::~PgResult()
 {
-    PQclear(r_);
+    if (r_)
+        libpq().PQclear(r_);
 }
 
 PgResult &PgResult::operator=(PgResult &&other) noexcept
 {
     if (this != &other) {
-        PQclear(r_);
+        if (r_)
+            libpq().PQclear(r_);
         r_ = other.r_;
         other.r_ = nullptr;
     }
@@ -233,42 +237,42 @@ PgResult &PgResult::operator=(PgResult &&other) noexcept
 
 int PgResult::rows() const
 {
-    return r_ ? PQntuples(r_) : 0;
+    return r_ ? libpq().PQntuples(r_) : 0;
 }
 
 int PgResult::columns() const
 {
-    return r_ ? PQnfields(r_) : 0;
+    return r_ ? libpq().PQnfields(r_) : 0;
 }
 
 QString PgResult::name(int column) const
 {
-    return QString::fromUtf8(PQfname(r_, column));
+    return QString::fromUtf8(libpq().PQfname(r_, column));
 }
 
 unsigned PgResult::type(int column) const
 {
-    return PQftype(r_, column);
+    return libpq().PQftype(r_, column);
 }
 
 bool PgResult::isNull(int row, int column) const
 {
-    return PQgetisnull(r_, row, column);
+    return libpq().PQgetisnull(r_, row, column);
 }
 
 const char *PgResult::value(int row, int column) const
 {
-    return PQgetvalue(r_, row, column);
+    return libpq().PQgetvalue(r_, row, column);
 }
 
 int PgResult::length(int row, int column) const
 {
-    return PQgetlength(r_, row, column);
+    return libpq().PQgetlength(r_, row, column);
 }
 
 int PgResult::affected() const
 {
-    return r_ ? QByteArray(PQcmdTuples(r_)).toInt() : 0;
+    return r_ ? QByteArray(libpq().PQcmdTuples(r_)).toInt() : 0;
 }
 
 
@@ -279,9 +283,9 @@ PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *type
     if (!conn)
         throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
     // Without parameters the simple protocol runs it, which also takes several statements at once.
-    PGresult *raw = count == 0 ? PQexec(conn, sql.constData())
-                               : PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
-    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    PGresult *raw = count == 0 ? libpq().PQexec(conn, sql.constData())
+                               : libpq().PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
+    const ExecStatusType status = raw ? libpq().PQresultStatus(raw) : PGRES_FATAL_ERROR;
     // Notices that came with the answer are the handlers' now; the socket will not tell again.
     deliverNotices(conn);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -295,17 +299,17 @@ PgStream Connection::stream(const QByteArray &sql, int count, const unsigned *ty
     PGconn *conn = handleOf(db());
     if (!conn)
         throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
-    if (!PQsendQueryParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0))
+    if (!libpq().PQsendQueryParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0))
         fail(conn, nullptr);
-    PQsetSingleRowMode(conn);
+    libpq().PQsetSingleRowMode(conn);
     return PgStream(this, conn);
 }
 
 void Connection::fail(PGconn *conn, PGresult *result)
 {
     const PgResult failed(result); // frees it, whatever is thrown
-    if (!result || PQstatus(conn) == CONNECTION_BAD) {
-        const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (!result || libpq().PQstatus(conn) == CONNECTION_BAD) {
+        const QString text = QString::fromUtf8(libpq().PQerrorMessage(conn)).trimmed();
         // The connection is gone: closed here, opened again by the next statement
         // (by the thread that owns it; a stream read elsewhere leaves that to it).
         if (QThread::currentThread() == thread_)
@@ -356,21 +360,21 @@ void PgStream::cancel()
 {
     if (!conn_)
         return;
-    if (PGcancel *request = PQgetCancel(conn_)) {
+    if (PGcancel *request = libpq().PQgetCancel(conn_)) {
         char error[256];
-        PQcancel(request, error, sizeof error);
-        PQfreeCancel(request);
+        libpq().PQcancel(request, error, sizeof error);
+        libpq().PQfreeCancel(request);
     }
 }
 
 PGresult *PgStream::fetch()
 {
-    PGresult *r = PQgetResult(conn_);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_COMMAND_OK;
+    PGresult *r = libpq().PQgetResult(conn_);
+    const ExecStatusType status = r ? libpq().PQresultStatus(r) : PGRES_COMMAND_OK;
     if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return r;
     finished_ = true;
-    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+    const bool lost = libpq().PQstatus(conn_) == CONNECTION_BAD;
     if (!lost)
         drain();
     owner_->fail(conn_, r);
@@ -378,8 +382,8 @@ PGresult *PgStream::fetch()
 
 void PgStream::drain()
 {
-    while (PGresult *r = PQgetResult(conn_))
-        PQclear(r);
+    while (PGresult *r = libpq().PQgetResult(conn_))
+        libpq().PQclear(r);
     finished_ = true;
 }
 
@@ -390,13 +394,13 @@ bool PgStream::next()
     if (started_)
         current_ = PgResult(fetch());
     started_ = true;
-    if (current_.r_ && PQresultStatus(current_.r_) == PGRES_SINGLE_TUPLE)
+    if (current_.r_ && libpq().PQresultStatus(current_.r_) == PGRES_SINGLE_TUPLE)
         return true;
     // The result that ends the rows keeps the columns. What follows it may
     // still be a failure: a deferred constraint checked as the statement commits.
     if (current_.r_)
         while (PGresult *after = fetch())
-            PQclear(after);
+            libpq().PQclear(after);
     finished_ = true;
     return false;
 }

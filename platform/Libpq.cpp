@@ -1,0 +1,34 @@
+#include "Libpq.h"
+
+#include "DbError.h"
+
+#include <QLibrary>
+
+namespace {
+Libpq found()
+{
+#ifdef Q_OS_WIN
+    QLibrary library(QStringLiteral("libpq"));
+#else
+    QLibrary library(QStringLiteral("pq"), 5);
+#endif
+    if (!library.load())
+        throw DbError(QStringLiteral("Библиотека PostgreSQL (libpq) не загружена: ") + library.errorString());
+    Libpq pq;
+    const auto find = [&library](auto &function, const char *name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+        if (!function)
+            throw DbError(QStringLiteral("В библиотеке PostgreSQL (libpq) нет функции %1.").arg(QLatin1String(name)));
+    };
+#define TABEL_LIBPQ_FIND(name) find(pq.name, #name);
+    TABEL_LIBPQ_FUNCTIONS(TABEL_LIBPQ_FIND)
+#undef TABEL_LIBPQ_FIND
+    return pq;
+}
+} // namespace
+
+const Libpq &libpq()
+{
+    static const Libpq pq = found();
+    return pq;
+}
