@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "Libpq.h"
 
 #include <QSocketNotifier>
 #include <QSqlDriver>
@@ -8,7 +9,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <QSqlError>
-#include "Libpq.h"
 
 ConnectionParams parseConnectionString(const QString &text)
 {
