@@ -1,7 +1,8 @@
 // Prints how the month's commands grow with the history behind the month: the
 // database holds one plant's month (the month with the most output); the benchmark
 // gives it copies of that month in the months before, up to 1M output rows,
-// times each command, goes on to 10M, times them again, and does both once
+// times each command (each on settled tables, with the pages its first run
+// reads), goes on to 10M, times them again, and does both once
 // more (cut back to 1M, grown to 10M) so that a slow minute of the machine does
 // not pass for growth; at the end it removes the copies (--keep leaves them, to
 // read the statements' plans over the long history):
@@ -41,10 +42,13 @@ qlonglong outputRows()
 // Vacuumed and analysed as a plant's old months are, and written out, so
 // neither the server's own clean-up nor the writing of millions of changed
 // pages runs beside the measurements (a checkpoint needs pg_checkpoint, which
-// scripts/bench grants on its own cluster).
+// scripts/bench grants on its own cluster). The indexes are always cleaned:
+// when few pages hold dead rows the server may leave their entries, and a
+// month's index would then lead to them as often as chance decided.
 void settle()
 {
-    run(QStringLiteral("vacuum analyze accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel"));
+    run(QStringLiteral("vacuum (analyze, index_cleanup on) accounts_dep.smena, accounts_dep.fatigue, "
+                       "accounts_dep.h_tabel"));
     try {
         run(QStringLiteral("checkpoint"));
     } catch (const DbError &e) {
@@ -105,6 +109,11 @@ void growHistory(const QDate &month, qlonglong target)
     const int want = int((target + perMonth - 1) / perMonth) - 1;
     if (want <= have)
         return;
+    // The room the month's rebuilds left is closed first, cheaply while the
+    // history is short. Otherwise the copies fill it and lie between the month's
+    // rows, so the month spread over more pages at 10M than at 1M; a plant's
+    // older months lie before its last one instead.
+    compact();
     // One month at a time, in date order, as a plant writes them: a month's rows
     // lie together in the table instead of interleaved with every other month's.
     for (int k = have + 1; k <= want; ++k) {
@@ -161,11 +170,18 @@ QList<Measured> measure(const QList<MonthCommand> &commands)
 {
     QList<Measured> out;
     for (const MonthCommand &c : commands) {
-        const double ms = medianMs(c.runs, c.work);
-        pagesRead(); // writes out what the timed runs left, so the count below starts clean
+        // Every command starts on settled tables. Without it, a command read the
+        // dead rows that the rebuilds before it left, as many as they happened to
+        // leave: the shift sheet read ten times the month's pages after ten shift rebuilds.
+        settle();
+        // The first run after the statistics changed also reads them back from
+        // the catalogue; it is not the command's own reading.
+        c.work();
+        pagesRead(); // writes out what the settling and that run read, so the count below starts clean
         const qlonglong before = pagesRead();
         c.work();
-        out << Measured{ms, pagesRead() - before};
+        const qlonglong pages = pagesRead() - before;
+        out << Measured{medianMs(c.runs, c.work), pages};
     }
     return out;
 }
@@ -277,6 +293,7 @@ int main(int argc, char **argv)
     const qlonglong large = outputRows();
     const QList<Measured> large1 = measure(commands);
     cutHistory(horizon);
+    compact();
     settle();
     const QList<Measured> small2 = measure(commands);
     growHistory(month, 10000000);
