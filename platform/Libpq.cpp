@@ -4,6 +4,8 @@
 
 #include <QLibrary>
 
+#include <type_traits>
+
 namespace {
 Libpq found()
 {
