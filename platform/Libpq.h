@@ -4,9 +4,9 @@
 
 // The libpq functions the program calls, found in the library the first time
 // one is needed instead of when the program starts: libpq brings Kerberos,
-// LDAP and TLS with it, and loading them took longer than showing the login
-// box. Qt's PostgreSQL driver has loaded the library by the time a connection
-// exists, so finding it then costs nothing.
+// LDAP and TLS with it, and loading them added about a third to the time the
+// login box takes to show. Qt's PostgreSQL driver has loaded the library by
+// the time a connection exists, so finding it then costs nothing.
 #define TABEL_LIBPQ_FUNCTIONS(F)                                                                                       \
     F(PQbackendPID) F(PQcancel) F(PQclear) F(PQcmdTuples) F(PQconsumeInput) F(PQerrorMessage) F(PQexec)            \
     F(PQexecParams) F(PQfname) F(PQfreeCancel) F(PQfreemem) F(PQftype) F(PQgetCancel) F(PQgetisnull)                \
