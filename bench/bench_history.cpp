@@ -1,8 +1,8 @@
 // Prints how the month's commands grow with the history behind the month: the
 // database holds one plant's month (the month with the most output); the benchmark
 // gives it copies of that month in the months before, up to 1M output rows,
-// times each command (each on settled tables, with the pages its first run
-// reads), goes on to 10M, times them again, and does both once
+// times each command (each on settled tables, with the pages one run reads
+// after a first, uncounted one), goes on to 10M, times them again, and does both once
 // more (cut back to 1M, grown to 10M) so that a slow minute of the machine does
 // not pass for growth; at the end it removes the copies (--keep leaves them, to
 // read the statements' plans over the long history):
