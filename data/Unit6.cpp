@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "Handler.h"
 #include "Messages.h"
+#include "Papers.h"
 
 #include <QHash>
 #include <algorithm>
@@ -98,23 +99,20 @@ QString TDataModule6::smenaSql(int shift)
 
 QString TDataModule6::hTabelSql(int shift)
 {
-    const QString sum = QLatin1Char('(') + ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")) + QLatin1Char(')');
-    return QStringList{
-        QStringLiteral("select person.s_caption fio, "),
-        sum + QStringLiteral(" as summ, "),
-        QStringLiteral("case when ") + sum + QStringLiteral("=0 then 0 else"),
-        QStringLiteral("(sum(s.cena*(kol_vo-brak))/") + sum +
-            QStringLiteral(") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as "
-                           "cena_all,"),
-        QStringLiteral("h_tabel.*"),
-        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
-        QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = "
-                       "h_tabel.w_id and")
-            .arg(shift),
-        QStringLiteral("h_tabel.year=:yea and s.data >=:date1 and s.data <:date2"),
-        QStringLiteral("group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "),
-        QStringLiteral("order by fio"),
-    }.join(QLatin1Char('\n'));
+    // Every line of the shift prints, under the worker's name and number; the
+    // money of his output rows of the month stands beside it.
+    const QString sum = QLatin1Char('(') + ForEachDay(QStringLiteral("coalesce(h.d%1,0)"), QStringLiteral("+")) + QLatin1Char(')');
+    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel where smena=%1 and month=:mnth and year=:yea),\n")
+               .arg(shift) +
+           WorkerNamesCte(QStringLiteral("select w_id from lines")) +
+           QStringLiteral(",\nmoney as (select s.w_id, sum(s.cena*(s.kol_vo-s.brak)) as m from accounts_dep.smena s\n"
+                          "  where s.data >= :date1 and s.data < :date2 and s.w_id in (select w_id from lines) group by s.w_id)\n"
+                          "select n.fio, n.worker, %1 as summ,\n"
+                          "  (case when %1 = 0 then 0 else m.m / %1 end)::numeric(15,2) as average_price, "
+                          "m.m::numeric(15,2) as cena_all, h.*\n"
+                          "from lines h join names n on n.id = h.w_id left join money m on m.w_id = h.w_id\n"
+                          "order by n.fio, h.w_id")
+               .arg(sum);
 }
 
 QVariant TDataModule6::Value(const QString &sql, const Binds &binds)

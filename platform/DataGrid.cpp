@@ -59,7 +59,7 @@ int DataGrid::nameColumn() const
     for (int c = 0; c < columns().size(); ++c) {
         if (isColumnHidden(c))
             continue;
-        if (columns()[c].field == QLatin1String("fio"))
+        if (IsWorkerNameField(columns()[c].field))
             return c;
         if (first < 0)
             first = c;

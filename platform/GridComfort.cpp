@@ -10,6 +10,11 @@
 #include <QTableView>
 #include <algorithm>
 
+bool IsWorkerNameField(const QString &field)
+{
+    return field == QLatin1String("fio") || field == QLatin1String("worker");
+}
+
 GridComfort::GridComfort(QTableView *view, std::function<void(int, Qt::SortOrder)> sort, std::function<int()> nameColumn)
     : QObject(view), view_(view), sort_(std::move(sort)), nameColumn_(std::move(nameColumn))
 {

@@ -6,6 +6,10 @@
 
 class QTableView;
 
+// Whether a column shows a worker's name, where a find looks: the lists'
+// "fio", or the papers' "worker" (name and number).
+bool IsWorkerNameField(const QString &field);
+
 // What a clerk expects of every grid, beside its own keys: a click on a
 // column's title sorts by it (again: the other way); Ctrl+F finds a row by
 // the start of its name and F3 the next one; Ctrl+A selects every row and

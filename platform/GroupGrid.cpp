@@ -143,7 +143,7 @@ GroupGrid::GroupGrid(QWidget *parent, const QString &name) : QTableView(parent),
         [this] {
             const DatasetModel *source = grouping_->source();
             for (int c = 0; source && c < source->columns().size(); ++c)
-                if (source->columns()[c].field == QLatin1String("fio"))
+                if (IsWorkerNameField(source->columns()[c].field))
                     return c;
             return 0;
         });

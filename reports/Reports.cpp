@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Layouts.h"
+#include "Papers.h"
 #include "Pricing.h"
 #include "SheetExport.h"
 
@@ -86,9 +87,9 @@ struct Cells {
     {
         return sums(left, width, {money(field)}, [](const ReportContext &ctx) { return ctx.sum(); }, kMoney);
     }
-    static ReportTerm money(const QString &field, double divisor = 1)
+    static ReportTerm money(const QString &field)
     {
-        return [field, divisor](const ReportContext &ctx) { return RoundTo(ctx.number(field), 2) / divisor; };
+        return [field](const ReportContext &ctx) { return RoundTo(ctx.number(field), 2); };
     }
     // Names the last cell, so totals can roll up what it prints.
     Cells &as(const QString &id)
@@ -107,14 +108,14 @@ struct Cells {
     }
 };
 
-ReportTerm term(const QString &field, double divisor = 1)
+ReportTerm term(const QString &field)
 {
-    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+    return [field](const ReportContext &ctx) { return ctx.number(field); };
 }
 
-ReportValue value(const QString &field, double divisor = 1)
+ReportValue value(const QString &field)
 {
-    return [field, divisor](const ReportContext &ctx) { return ctx.number(field) / divisor; };
+    return [field](const ReportContext &ctx) { return ctx.number(field); };
 }
 
 ReportValue kindText()
@@ -161,14 +162,15 @@ ReportGroup reportGroup(const TReportLayout *layout, double height, double title
 
 // Lines 2 to 4 of the workers reports' footer: all maintenance works, all
 // average piece-rate works, and everything together, with and without the
-// coefficient. The total without the coefficient adds up the figures printed
+// coefficient. Figures without the coefficient come from the rows (each a sum
+// of workers' figures in their groups); the total adds up the figures printed
 // for its parts: `outputNet` names the output money's.
 void worksTotals(Cells &total, double label, double first, double second, const QString &outputNet)
 {
     total.at(2).label(label, "Хоз.р.:").expr(first, 28, value("f_sum7_all"), C, kMoney)
-        .expr(second, 28, value("f_sum7_all", 1.2), C, kMoney).as("allWorksNet");
+        .expr(second, 28, value("n_sum7_all"), C, kMoney).as("allWorksNet");
     total.at(3).label(label, "Ср.сд.:").expr(first, 28, value("f_sum8_all"), C, kMoney)
-        .expr(second, 28, value("f_sum8_all", 1.2), C, kMoney).as("allWorksNet");
+        .expr(second, 28, value("n_sum8_all"), C, kMoney).as("allWorksNet");
     total.at(4).label(label, "Итого:")
         .sums(first, 28, {Cells::money("summa")},
               [](const ReportContext &c) { return c.sum() + c.number("f_sum7_all") + c.number("f_sum8_all"); }, kMoney)
@@ -203,28 +205,18 @@ const QString kProductsOfOutput = QStringLiteral(R"(from output o
   join accounts_dep.oper op on op.id = o.o_id
   join kinds k on k.id = op.vid)");
 
-// Each worker's name for the workers reports: the enterprise card carrying his
-// code, else the card with his id, else the workers list's name, so every
-// output row counts and two namesakes stay two workers (lines keep the id).
-// Read for the workers in `lines` only.
-const QString kWorkerNames = QStringLiteral(R"(names as (
-  select w.id, coalesce((select p.s_caption from cmn_contractor.person p where p.s_code::t_id = w.id order by p.id limit 1),
-    (select p.s_caption from cmn_contractor.person p where p.id = w.id), w.fio) as fio
-  from accounts_dep.person w where w.id in (select w_id from lines)))");
-
 QList<ReportGroup> byWorkers(const TReportLayout *layout)
 {
     Cells nomFooter{font(9, true), 11.6 / 2};
     nomFooter.reset = true;
     nomFooter.at(1).label(39, "Хоз.р.:").expr(54, 19, value("f_sum7"), C, kMoney).label(79, "Ср. сд.:")
         .expr(93, 19, value("f_sum8"), C, kMoney).sum(118, 19, "kolvo").money(138, 24, "summa")
-        .sums(163, 24, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() / 1.2; }, kMoney)
-        .as("nomNet");
+        .money(163, 24, "summa_net").as("nomNet");
     nomFooter.at(2).label(123, "Итого:")
         .sums(138, 24, {Cells::money("summa")},
               [](const ReportContext &c) { return c.sum() + c.number("f_sum7") + c.number("f_sum8"); }, kMoney)
-        .sums(163, 24, {Cells::money("summa")},
-              [](const ReportContext &c) { return (c.sum() + c.number("f_sum7") + c.number("f_sum8")) / 1.2; }, kMoney);
+        .sums(163, 24, {Cells::money("summa_net")},
+              [](const ReportContext &c) { return c.sum() + c.number("n_sum7") + c.number("n_sum8"); }, kMoney);
     Cells fioFooter{font(9, true), 12.7 / 2};
     fioFooter.reset = true;
     fioFooter.background = kShaded;
@@ -232,14 +224,14 @@ QList<ReportGroup> byWorkers(const TReportLayout *layout)
     fioFooter.at(2)
         .sums(138, 24, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() + c.number("f_sum78"); },
               kMoney)
-        .sums(163, 24, {Cells::money("summa")},
-              [](const ReportContext &c) { return (c.sum() + c.number("f_sum78")) / 1.2; }, kMoney);
+        .sums(163, 24, {Cells::money("summa_net")}, [](const ReportContext &c) { return c.sum() + c.number("n_sum78"); },
+              kMoney);
     Cells total{font(11, true), 27.5 / 4};
     total.background = kShaded;
     total.at(1).money(129, 28, "summa").total(159, 28, {"fioNet"}).as("outputNet");
     worksTotals(total, 115, 129, 159, "outputNet");
     Cells fioHeader{font(10, true)};
-    fioHeader.field(0, 160, "fio", L).label(163, "Сумма без Р/К", 25);
+    fioHeader.field(0, 160, "worker", L).label(163, "Сумма без Р/К", 25);
     Cells nomHeader{font(10, true)};
     nomHeader.field(0, 180, "nom", L);
     return {
@@ -276,17 +268,17 @@ QList<ReportGroup> detailedByWorkers(const TReportLayout *layout)
     footer.at(1).sum(140, 9, "brk").sum(151, 18, "kolvo").money(170, 20, "summa");
     footer.background = QColor();
     footer.at(2).label(115, "Часы").label(132, "Сумма с р/к (р.)").label(162, "Сумма без р/к (р.)");
-    const QList<QPair<QString, QStringList>> works{{"Хоз. раб. (дн.)", {"f_sum7h", "f_sum7"}},
-                                                   {"Хоз. раб. (нч.)", {"f_sum7h_n", "f_sum7_n"}},
-                                                   {"Ср. сд. (дн.)", {"f_sum8h", "f_sum8"}},
-                                                   {"Ср. сд. (нч.)", {"f_sum8h_n", "f_sum8_n"}}};
+    // Hours, money, and money without the coefficient of each kind of works.
+    const QList<QPair<QString, QStringList>> works{{"Хоз. раб. (дн.)", {"f_sum7h", "f_sum7", "n_sum7"}},
+                                                   {"Хоз. раб. (нч.)", {"f_sum7h_n", "f_sum7_n", "n_sum7_n"}},
+                                                   {"Ср. сд. (дн.)", {"f_sum8h", "f_sum8", "n_sum8"}},
+                                                   {"Ср. сд. (нч.)", {"f_sum8h_n", "f_sum8_n", "n_sum8_n"}}};
     for (int i = 0; i < works.size(); ++i)
         footer.at(3 + i).label(85, works[i].first).expr(108, 23, value(works[i].second[0]), C)
             .expr(132, 23, value(works[i].second[1]), C, kMoney)
-            .expr(164, 23, value(works[i].second[1], 1.2), C, kMoney).as("worksNet");
+            .expr(164, 23, value(works[i].second[2]), C, kMoney).as("worksNet");
     footer.at(7).label(85, "Сдел.").sum(108, 23, "sum_time", "#0.00").money(132, 23, "summa")
-        .sums(164, 23, {Cells::money("summa")}, [](const ReportContext &c) { return c.sum() / 1.2; }, kMoney)
-        .as("pieceNet");
+        .money(164, 23, "summa_net").as("pieceNet");
     auto hours = [](const ReportContext &c) {
         return c.sum() + c.number("f_sum7h") + c.number("f_sum7h_n") + c.number("f_sum8h") + c.number("f_sum8h_n");
     };
@@ -308,7 +300,7 @@ QList<ReportGroup> detailedByWorkers(const TReportLayout *layout)
     total.at(1).sum(132, 24, "kolvo").money(157, 28, "summa");
     worksTotals(total, 113, 127, 157, "pieceNet");
     Cells fioHeader{font(10, true)};
-    fioHeader.field(0, 120, "fio", L);
+    fioHeader.field(0, 120, "worker", L);
     fioHeader.out << captionsAt(9, {{127, "Часы"}, {141, "Брак"}, {152, "Количество"}, {177, "Сумма"}});
     return {
         reportGroup(layout, 7.7, 17, 10, {}, band(29.6, total.out, QColor(), kFramed)),
@@ -350,37 +342,48 @@ ReportDescription report(const QString &name, const QString &title, const QStrin
 
 ReportDescription workers()
 {
-    // Works money is read once per worker and group, FILTER picking the kinds,
-    // instead of a sub-select per line.
+    // Works money comes from the period's money parts (with its figures
+    // without the coefficient), read once; a line's share of its group's
+    // output money without the coefficient rides on the line, so the footers
+    // add up what every other paper prints.
     const QString sql = QStringLiteral(R"(with %1,
+%2,
 lines as (
   select s.w_id, g.id_class_item as id_nom, k.kind, op.naimen, s.color,
-    sum(s.kol_vo - s.brak)::numeric(10,2) as kolvo, sum((s.kol_vo - s.brak) * s.cena)::numeric(10,2) as summa
-  %2
+    sum(s.kol_vo - s.brak)::numeric(15,2) as kolvo, sum(%3) as summa
+  %4
   group by s.w_id, g.id_class_item, k.kind, op.naimen, s.color),
-works as (
-  select f.id_p, f.id_nom, f.id_o, sum(f.cnt * f.price) as money
-  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to
-  group by f.id_p, f.id_nom, f.id_o),
 in_groups as (
-  select id_p, id_nom, sum(money) filter (where id_o = 7777) as s7, sum(money) filter (where id_o = 7778) as s8
-  from works group by id_p, id_nom),
-per_worker as (select id_p, sum(money) as s78 from works group by id_p),
-everyone as (select sum(money) filter (where id_o = 7777) as s7, sum(money) filter (where id_o = 7778) as s8 from works),
-%3
-select names.fio, l.w_id, l.kolvo, v.vid, l.summa, i.s_caption::varchar(255) as nom, l.naimen, l.color,
-  coalesce(ig.s7, 0)::numeric(10,2) as f_sum7, coalesce(ig.s8, 0)::numeric(10,2) as f_sum8,
-  coalesce(pw.s78, 0)::numeric(10,2) as f_sum78,
-  coalesce(e.s7, 0)::numeric(10,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(10,2) as f_sum8_all
+  select w, coalesce(grp, 0) as grp,
+    sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
+    sum(net) filter (where kind = 0) as out_net, sum(net) filter (where kind = 7777) as n7,
+    sum(net) filter (where kind = 7778) as n8
+  from money_parts group by w, coalesce(grp, 0)),
+per_worker as (select w, sum(gross) as s78, sum(net) as n78 from money_parts where kind <> 0 group by w),
+everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
+  sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts),
+%5
+select n.fio, n.worker, l.w_id, l.kolvo, v.vid, l.summa::numeric(15,2) as summa,
+  (%6)::numeric(15,2) as summa_net,
+  i.s_caption::varchar(255) as nom, l.naimen, l.color,
+  coalesce(ig.s7, 0)::numeric(15,2) as f_sum7, coalesce(ig.s8, 0)::numeric(15,2) as f_sum8,
+  coalesce(pw.s78, 0)::numeric(15,2) as f_sum78,
+  coalesce(e.s7, 0)::numeric(15,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(15,2) as f_sum8_all,
+  coalesce(ig.n7, 0)::numeric(15,2) as n_sum7, coalesce(ig.n8, 0)::numeric(15,2) as n_sum8,
+  coalesce(pw.n78, 0)::numeric(15,2) as n_sum78,
+  coalesce(e.n7, 0)::numeric(15,2) as n_sum7_all, coalesce(e.n8, 0)::numeric(15,2) as n_sum8_all
 from lines l
   join accounts_dep.vid_oper v on v.id = l.kind
   left join cmn_classifier.item i on i.id = l.id_nom
-  left join names on names.id = l.w_id
-  left join in_groups ig on ig.id_p = l.w_id and ig.id_nom = l.id_nom
-  left join per_worker pw on pw.id_p = l.w_id
+  left join names n on n.id = l.w_id
+  left join in_groups ig on ig.w = l.w_id and ig.grp = coalesce(l.id_nom, 0)
+  left join per_worker pw on pw.w = l.w_id
   cross join everyone e
-order by names.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
-                            .arg(kKinds, kOutputOfPeriod, kWorkerNames);
+order by n.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
+                            .arg(kKinds, MoneyPartsCte(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
+                                 WorkerNamesCte(QStringLiteral("select w_id from lines")),
+                                 NetShare(QStringLiteral("l.summa"), QStringLiteral("coalesce(ig.out_net, 0)"),
+                                          QStringLiteral("l.w_id, l.id_nom"), QStringLiteral("l.kind, l.naimen, l.color")));
     return report(QStringLiteral("workers"), QStringLiteral("   Отчет по рабочим за период с "), sql,
                   {Computed(kindText()).print(0, 43, L), Column("vid").print(44, 39, C),
                    Computed(colourText()).print(85, 28, L), Column("kolvo").print(118, 19, C),
@@ -418,42 +421,46 @@ order by nom, l.id_nom, v.vid, l.naimen, l.color, l.massa)")
 ReportDescription workersDetail()
 {
     const QString sql = QStringLiteral(R"(with %1,
+%2,
 lines as (
   select s.w_id, g.s_caption::varchar(254) as marka, k.kind, op.naimen, s.color,
-    sum(s.time) as sum_time, sum(s.kol_vo)::numeric(10,2) as kolvo, sum(s.brak) as brk,
-    sum((s.kol_vo - s.brak) * s.cena)::numeric(10,2) as summa,
-    sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)::numeric(10,2) as s_prize
-  %2
+    sum(s.time) as sum_time, sum(s.kol_vo)::numeric(15,2) as kolvo, sum(s.brak) as brk,
+    sum(%3) as summa, sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)::numeric(15,2) as s_prize
+  %4
   group by s.w_id, g.s_caption, k.kind, op.naimen, s.color),
-works as (
-  select f.id_p,
-    sum(f.cnt * f.price) filter (where f.id_o = 7777 and f.i_night = 0) as s7,
-    sum(f.cnt * f.price) filter (where f.id_o = 7777 and f.i_night = 1) as s7n,
-    sum(f.cnt * f.price) filter (where f.id_o = 7778 and f.i_night = 0) as s8,
-    sum(f.cnt * f.price) filter (where f.id_o = 7778 and f.i_night = 1) as s8n,
-    sum(f.cnt) filter (where f.id_o = 7777 and f.i_night = 0) as h7,
-    sum(f.cnt) filter (where f.id_o = 7777 and f.i_night = 1) as h7n,
-    sum(f.cnt) filter (where f.id_o = 7778 and f.i_night = 0) as h8,
-    sum(f.cnt) filter (where f.id_o = 7778 and f.i_night = 1) as h8n
-  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to and f.id_p in (select w_id from lines)
-  group by f.id_p),
-everyone as (
-  select sum(f.cnt * f.price) filter (where f.id_o = 7777) as s7, sum(f.cnt * f.price) filter (where f.id_o = 7778) as s8
-  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to),
-%3
-select names.fio, l.w_id, l.marka, v.vid, l.naimen, l.sum_time, l.kolvo, l.brk, l.summa, l.color, l.s_prize,
-  coalesce(w.s7, 0)::numeric(10,2) as f_sum7, coalesce(w.s7n, 0)::numeric(10,2) as f_sum7_n,
-  coalesce(w.s8, 0)::numeric(10,2) as f_sum8, coalesce(w.s8n, 0)::numeric(10,2) as f_sum8_n,
-  coalesce(w.h7, 0)::numeric(10,2) as f_sum7h, coalesce(w.h7n, 0)::numeric(10,2) as f_sum7h_n,
-  coalesce(w.h8, 0)::numeric(10,2) as f_sum8h, coalesce(w.h8n, 0)::numeric(10,2) as f_sum8h_n,
-  coalesce(e.s7, 0)::numeric(10,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(10,2) as f_sum8_all
+per_worker as (
+  select w,
+    sum(gross) filter (where kind = 7777 and night = 0) as s7, sum(gross) filter (where kind = 7777 and night = 1) as s7n,
+    sum(gross) filter (where kind = 7778 and night = 0) as s8, sum(gross) filter (where kind = 7778 and night = 1) as s8n,
+    sum(hours) filter (where kind = 7777 and night = 0) as h7, sum(hours) filter (where kind = 7777 and night = 1) as h7n,
+    sum(hours) filter (where kind = 7778 and night = 0) as h8, sum(hours) filter (where kind = 7778 and night = 1) as h8n,
+    sum(net) filter (where kind = 7777 and night = 0) as n7, sum(net) filter (where kind = 7777 and night = 1) as n7n,
+    sum(net) filter (where kind = 7778 and night = 0) as n8, sum(net) filter (where kind = 7778 and night = 1) as n8n,
+    sum(net) filter (where kind = 0) as out_net
+  from money_parts group by w),
+everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
+  sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts),
+%5
+select n.fio, n.worker, l.w_id, l.marka, v.vid, l.naimen, l.sum_time, l.kolvo, l.brk, l.summa::numeric(15,2) as summa,
+  (%6)::numeric(15,2) as summa_net, l.color, l.s_prize,
+  coalesce(w.s7, 0)::numeric(15,2) as f_sum7, coalesce(w.s7n, 0)::numeric(15,2) as f_sum7_n,
+  coalesce(w.s8, 0)::numeric(15,2) as f_sum8, coalesce(w.s8n, 0)::numeric(15,2) as f_sum8_n,
+  coalesce(w.h7, 0)::numeric(15,2) as f_sum7h, coalesce(w.h7n, 0)::numeric(15,2) as f_sum7h_n,
+  coalesce(w.h8, 0)::numeric(15,2) as f_sum8h, coalesce(w.h8n, 0)::numeric(15,2) as f_sum8h_n,
+  coalesce(e.s7, 0)::numeric(15,2) as f_sum7_all, coalesce(e.s8, 0)::numeric(15,2) as f_sum8_all,
+  coalesce(w.n7, 0)::numeric(15,2) as n_sum7, coalesce(w.n7n, 0)::numeric(15,2) as n_sum7_n,
+  coalesce(w.n8, 0)::numeric(15,2) as n_sum8, coalesce(w.n8n, 0)::numeric(15,2) as n_sum8_n,
+  coalesce(e.n7, 0)::numeric(15,2) as n_sum7_all, coalesce(e.n8, 0)::numeric(15,2) as n_sum8_all
 from lines l
   join accounts_dep.vid_oper v on v.id = l.kind
-  left join names on names.id = l.w_id
-  left join works w on w.id_p = l.w_id
+  left join names n on n.id = l.w_id
+  left join per_worker w on w.w = l.w_id
   cross join everyone e
-order by names.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
-                            .arg(kKinds, kOutputOfPeriod, kWorkerNames);
+order by n.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
+                            .arg(kKinds, MoneyPartsCte(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
+                                 WorkerNamesCte(QStringLiteral("select w_id from lines")),
+                                 NetShare(QStringLiteral("l.summa"), QStringLiteral("coalesce(w.out_net, 0)"),
+                                          QStringLiteral("l.w_id"), QStringLiteral("l.marka, l.kind, l.naimen, l.color")));
     return report(QStringLiteral("workers-detail"), QStringLiteral("   Детальный отчет по рабочим за период с "),
                   sql,
                   {Column("marka").print(0, 41, L), Column("vid").print(43, 29, C), Column("color").print(74, 16, C),
@@ -467,7 +474,7 @@ ReportDescription productsDetail()
 {
     const QString sql = QStringLiteral(R"(with %1,
 output as (
-  select s.i_id, s.o_id, s.color, sum(s.kol_vo) as q, sum(s.brak) as brk, sum((s.kol_vo - s.brak) * s.cena) as summa
+  select s.i_id, s.o_id, s.color, sum(s.kol_vo) as q, sum(s.brak) as brk, sum(%3) as summa
   from accounts_dep.smena s where s.data >= :from and s.data < :to
   group by s.i_id, s.o_id, s.color),
 lines as (
@@ -481,7 +488,7 @@ from lines l
   join accounts_dep.vid_oper v on v.id = l.kind
   left join cmn_classifier.item i on i.id = l.id_nom
 order by nom, l.id_nom, l.marka, v.vid, l.naimen, l.color, l.massa)")
-                            .arg(kKinds, kProductsOfOutput);
+                            .arg(kKinds, kProductsOfOutput, OutputAmount(QStringLiteral("s")));
     return report(QStringLiteral("products-detail"), QStringLiteral("   Детальный отчет по продукции за период с "), sql,
                   {Column("marka").print(1, 52, L), Column("vid").print(53, 28, L), Column("color").print(81, 17, C),
                    Computed(kindText()).print(100, 27, L), Column("brk").print(125, 7, C),

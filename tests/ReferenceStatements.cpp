@@ -1,6 +1,6 @@
 // The statements the reports and the payroll sheet ran before they were made
-// set-based, kept word for word: the program's statements must return exactly
-// their rows.
+// set-based, kept word for word (the payroll's names its worker's id beside
+// his name): the program's statements must return exactly their rows.
 #include "ReferenceStatements.h"
 
 QString ReferenceStatement(const QString &name)
@@ -55,7 +55,7 @@ and oper.id=smena.o_id and smena.data<:to and smena.data>=:from
 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa
 order by izdel.nom,marka, vid_oper.vid, oper.naimen)");
     if (name == QLatin1String("payroll"))
-        return QStringLiteral(R"(select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from
+        return QStringLiteral(R"(select slct.fio, slct.p_id w_id, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from
 (SELECT p.id p_id, p.fio, i.s_caption, i.id, sum(nf.f_sum)::numeric(15,2) AS sum, nf.d_date
    FROM accounts_dep.v_nom_f nf, cmn_classifier.item i, accounts_dep.person p
   WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<:to and nf.d_date>=:from

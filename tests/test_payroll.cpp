@@ -48,7 +48,7 @@ class TestPayroll : public QObject {
         q.open();
         QList<QVariantList> out;
         for (q.first(); !q.eof(); q.next())
-            out << QVariantList{q.text(QStringLiteral("s_nom")), q.text(QStringLiteral("fio")), q.number(QStringLiteral("sum_all")),
+            out << QVariantList{q.text(QStringLiteral("s_nom")), q.text(QStringLiteral("worker")), q.number(QStringLiteral("sum_all")),
                                 q.number(QStringLiteral("sum_all_12"))};
         return out;
     }
@@ -91,9 +91,9 @@ private slots:
         works(petrov, groupB, day, 2, 30);  // a group with works money only
         output(petrov, day.addMonths(1).addDays(-day.day() + 1), 500); // the next month's first day
         output(petrov, QDate(year, month, 1).addDays(-1), 700);        // the month before
-        QCOMPARE(payroll(month, year), (QList<QVariantList>{{"Верстаки", "Иванов И.И.", 240.0, 200.0},
-                                                            {"Верстаки", "Иванов И.И.", 60.0, 50.0},
-                                                            {"Сейфы", "Петров П.П.", 60.0, 50.0}}));
+        QCOMPARE(payroll(month, year), (QList<QVariantList>{{"Верстаки", "Иванов И.И. (№ 1)", 240.0, 200.0},
+                                                            {"Верстаки", "Иванов И.И. (№ 2)", 60.0, 50.0},
+                                                            {"Сейфы", "Петров П.П. (№ 3)", 60.0, 50.0}}));
     }
 
     void payrollScreenFootersAndExport()
@@ -125,7 +125,7 @@ private slots:
         auto value = [&](const char *c) { return xlsxValue(cells, QString::fromLatin1(c)); };
         QCOMPARE(value("A1").toString(), QStringLiteral("Март 2031"));
         QCOMPARE(value("A3").toString(), QStringLiteral("Верстаки"));
-        QCOMPARE(value("B4").toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(value("B4").toString(), QStringLiteral("Иванов И.И. (№ 1)"));
         QCOMPARE(value("B6").toString(), QStringLiteral("ИТОГО:"));
         QCOMPARE(value("C6").toDouble(), 150.5);
         QCOMPARE(value("D6").toDouble(), 125.42);
@@ -181,10 +181,10 @@ private slots:
                           lines << QStringList{g->data(g->index(r, 1)).toString(), g->data(g->index(r, 2)).toString(),
                                                g->data(g->index(r, 34)).toString(), g->data(g->index(r, 36)).toString()}
                                        .join(QLatin1Char('|'));
-                      QCOMPARE(lines, (QStringList{"Верстаки|||", "Иванов И.И.|ноч.|300,00|150,00",
-                                                   "Петров П.П.|дн.|300,00|225,00", "ИТОГО:||600,00|",
-                                                   "Сейфы|||", "Иванов И.И.|дн.|600,00|150,00",
-                                                   "Петров П.П.|дн.|600,00|225,00", "ИТОГО:||1 200,00|"}));
+                      QCOMPARE(lines, (QStringList{"Верстаки|||", "Иванов И.И. (№ 1)|ноч.|300,00|150,00",
+                                                   "Петров П.П. (№ 3)|дн.|300,00|225,00", "ИТОГО:||600,00|",
+                                                   "Сейфы|||", "Иванов И.И. (№ 1)|дн.|600,00|150,00",
+                                                   "Петров П.П. (№ 3)|дн.|600,00|225,00", "ИТОГО:||1 200,00|"}));
                       QTest::mouseClick(Form31->Button2, Qt::LeftButton);
                   });
         SetToday(QDate());

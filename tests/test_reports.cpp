@@ -137,19 +137,24 @@ private slots:
     // A statement's rows over [from, to), each as "field=value|…" (money kept
     // as floating point rounded to a millionth: its sums differ in the last
     // binary digit with the order of addition), sorted, after the header.
-    static QStringList sortedRows(const QString &sql, const QDate &from, const QDate &to)
+    // Only the fields `only` names, when it names any.
+    static QStringList sortedRows(const QString &sql, const QDate &from, const QDate &to, const QStringList &only = {})
     {
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));
         q.setSql(sql);
         q.setParams({{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
         q.open();
         QStringList fields;
+        QList<int> read;
         for (int f = 0; f < q.fieldCount(); ++f)
-            fields << q.fieldName(f);
+            if (only.isEmpty() || only.contains(q.fieldName(f))) {
+                fields << q.fieldName(f);
+                read << f;
+            }
         QStringList rows;
         for (q.first(); !q.eof(); q.next()) {
             QStringList values;
-            for (int f = 0; f < q.fieldCount(); ++f) {
+            for (int f : read) {
                 const QVariant v = q.valueAt(q.recNo() - 1, f);
                 values << (v.isNull() ? QStringLiteral("NULL")
                            : v.typeId() == QMetaType::Double ? QString::number(RoundTo(v.toDouble(), 6), 'f', 6)
@@ -216,10 +221,11 @@ private slots:
             works(ivanov, groupA, 7777, 0, first.addMonths(1), 8, 150); // the next month
         }
     }
+    // The workers as papers name them: name and number.
     QStringList workerNames()
     {
         QStringList out;
-        for (const QVariantList &r : rows(QStringLiteral("select fio from accounts_dep.person")))
+        for (const QVariantList &r : rows(QStringLiteral("select fio || ' (№ ' || id || ')' from accounts_dep.person")))
             out << r[0].toString();
         return out;
     }
@@ -230,7 +236,7 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QStringList expected{
             "   Отчет по рабочим за период с 01.03.2031 по 01.04.2031",
-            "Иванов И.И.", "Сумма без Р/К",
+            "Иванов И.И. (№ 1)", "Сумма без Р/К",
             "Верстаки",
             "Заготовки", "Резка", " ", "10", "120,00",
             "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "10", "120,00", "100,00", "Итого:", "120,00", "100,00",
@@ -240,7 +246,7 @@ private slots:
             "Хоз.р.:", "300,00", "Ср. сд.:", "0,00", "20", "90,00", "75,00", "Итого:", "390,00", "325,00",
             // the worker's footer: a new worker closes the product group, then the worker group
             "210,00", "175,00", "510,00", "425,00",
-            "Петров П.П.", "Сумма без Р/К",
+            "Петров П.П. (№ 2)", "Сумма без Р/К",
             "Сейфы",
             "Готовая продукция", "Покраска", " ", "10", "24,00",
             "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "10", "24,00", "20,00", "Итого:", "24,00", "20,00",
@@ -297,7 +303,7 @@ private slots:
         QCOMPARE(got.mid(footer, 4), (QStringList{"Хоз. раб. (дн.)", "2", "300,00", "250,00"}));
         const int piece = got.indexOf(QStringLiteral("Сдел."));
         QCOMPARE(got.mid(piece, 12), (QStringList{"Сдел.", "24,00", "210,00", "175,00", "Итого:", "26,00", "510,00", "425,00",
-                                                 "Цена ср. сд. за 1 ч.:", "8,75", "7,29", "Петров П.П."}));
+                                                 "Цена ср. сд. за 1 ч.:", "8,75", "7,29", "Петров П.П. (№ 2)"}));
     }
 
     void perHourPriceWithoutHoursIsZero()
@@ -449,18 +455,20 @@ private slots:
         for (const auto &[name, pages] : {qMakePair(QStringLiteral("workers"), workers), qMakePair(QStringLiteral("workers-detail"), detailed)}) {
             const QString fault = pageFault(pages, names);
             QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
-            QCOMPARE(texts(pages).count(QStringLiteral("Сидоров С.С.")), 2);
-            QCOMPARE(texts(pages).count(QStringLiteral("Кузнецов К.К.")), 1);
-            QVERIFY(texts(pages).contains(QStringLiteral("Иванов И.И. (продолжение)")));
+            QCOMPARE(texts(pages).count(QStringLiteral("Сидоров С.С. (№ 3)")), 1);
+            QCOMPARE(texts(pages).count(QStringLiteral("Сидоров С.С. (№ 4)")), 1);
+            QCOMPARE(texts(pages).count(QStringLiteral("Кузнецов К.К. (№ 5)")), 1);
+            QVERIFY(texts(pages).contains(QStringLiteral("Иванов И.И. (№ 1) (продолжение)")));
         }
         for (const auto &pages : {products, productsDetailed, sheet}) {
             const QString fault = pageFault(pages);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
-        QCOMPARE(texts(sheet).count(QStringLiteral("Сидоров С.С.")), 2);
+        QCOMPARE(texts(sheet).count(QStringLiteral("Сидоров С.С. (№ 3)")), 1);
+        QCOMPARE(texts(sheet).count(QStringLiteral("Сидоров С.С. (№ 4)")), 1);
         // The second Сидоров's works money stands in his own footer.
         const QStringList detail = texts(detailed);
-        int second = detail.lastIndexOf(QStringLiteral("Сидоров С.С."));
+        int second = detail.indexOf(QStringLiteral("Сидоров С.С. (№ 4)"));
         QCOMPARE(detail.mid(detail.indexOf(QStringLiteral("Хоз. раб. (дн.)"), second), 4),
                  (QStringList{"Хоз. раб. (дн.)", "3", "450,00", "375,00"}));
         // The four reports count the same rows: 234 + 150 + 1566 + 1515 + 6324648.64.
@@ -478,9 +486,10 @@ private slots:
         QVERIFY(defects->rect.width() > 7); // grown beyond its 7 mm cell, digits whole
     }
 
-    // A total adds up the figures printed above it, to the kopeck: amounts
-    // without the coefficient are rounded where they are first printed and
-    // then added, never divided again.
+    // A total adds up the figures printed above it, to the kopeck: a worker's
+    // money in a group without the coefficient is rounded once; what it is
+    // made of splits it, the kopeck left over on the largest part; every
+    // larger figure adds these up, never divides again.
     void totalsAddUpWhatTheyTotal()
     {
         const int orlov = addWorker(QStringLiteral("Орлов О.О."));
@@ -499,32 +508,35 @@ private slots:
             SaveWorksRow(0, works);
         }
         QStringList got = texts(run(QStringLiteral("workers")));
-        QCOMPARE(got.mid(got.indexOf(QStringLiteral("Орлов О.О.")), 48),
-                 (QStringList{"Орлов О.О.", "Сумма без Р/К",
+        QCOMPARE(got.mid(got.indexOf(QStringLiteral("Орлов О.О. (№ 3)")), 50),
+                 (QStringList{"Орлов О.О. (№ 3)", "Сумма без Р/К",
                               "Верстаки", "Заготовки", "Резка", " ", "1", "10,10",
                               "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:", "10,10", "8,42",
                               "Сейфы", "Готовая продукция", "Покраска", " ", "1", "10,10",
                               "Хоз.р.:", "0,00", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:", "10,10", "8,42",
                               "Шкафы", "Заготовки", "Резка", " ", "1", "10,10",
-                              "Хоз.р.:", "20,20", "Ср. сд.:", "0,00", "1", "10,10", "8,42", "Итого:"}));
-        // 8,42 three times is 25,26, though 30,30 / 1.2 would print 25,25.
-        const int footer = got.indexOf(QStringLiteral("Петров П.П.")) - 4;
-        QCOMPARE(got.mid(footer, 4), (QStringList{"30,30", "25,26", "50,50", "42,08"}));
+                              "Хоз.р.:", "20,20", "Ср. сд.:", "0,00", "1", "10,10", "8,41", "Итого:", "30,30", "25,25"}));
+        // Шкафы: 30,30 is 25,25 without the coefficient; its three parts of
+        // 10,10 are 8,42 each, and the output, first among equals, gives up
+        // the kopeck. Орлов's 42,09 is his groups' 8,42 + 8,42 + 25,25.
+        const int footer = got.indexOf(QStringLiteral("Петров П.П. (№ 2)")) - 4;
+        QCOMPARE(got.mid(footer, 4), (QStringList{"30,30", "25,25", "50,50", "42,09"}));
+        // All maintenance works: Иванов's 250,00 and Орлов's 8,42 + 8,42.
         QCOMPARE(reportFooter(run(QStringLiteral("workers"))),
-                 (QStringList{"264,30", "220,26", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
+                 (QStringList{"264,30", "220,25", "Хоз.р.:", "320,20", "266,84", "Ср.сд.:", "0,00", "0,00", "Итого:",
                               "584,50", "487,09"}));
 
         got = texts(run(QStringLiteral("workers-detail")));
-        const int works = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"), got.indexOf(QStringLiteral("Орлов О.О.")));
-        // The worker's total without the coefficient adds the five figures above it: 42,09, not 50,50 / 1.2.
+        const int works = got.indexOf(QStringLiteral("Хоз. раб. (дн.)"), got.indexOf(QStringLiteral("Орлов О.О. (№ 3)")));
+        // The worker's total without the coefficient adds the five figures above it: 42,09, as in the report by workers.
         QCOMPARE(got.mid(works, 31),
                  (QStringList{"Хоз. раб. (дн.)", "1", "10,10", "8,42", "Хоз. раб. (нч.)", "1", "10,10", "8,42",
                               "Ср. сд. (дн.)", "0", "0,00", "0,00", "Ср. сд. (нч.)", "0", "0,00", "0,00",
                               "Сдел.", "24,00", "30,30", "25,25", "Итого:", "26,00", "50,50", "42,09",
-                              "Цена ср. сд. за 1 ч.:", "1,26", "1,05", "Петров П.П.", "Часы", "Брак", "Количество"}));
+                              "Цена ср. сд. за 1 ч.:", "1,26", "1,05", "Петров П.П. (№ 2)", "Часы", "Брак", "Количество"}));
         QCOMPARE(reportFooter(run(QStringLiteral("workers-detail"))),
-                 (QStringList{"43", "264,30", "Хоз.р.:", "320,20", "266,83", "Ср.сд.:", "0,00", "0,00", "Итого:",
-                              "584,50", "487,08"}));
+                 (QStringList{"43", "264,30", "Хоз.р.:", "320,20", "266,84", "Ср.сд.:", "0,00", "0,00", "Итого:",
+                              "584,50", "487,09"}));
     }
 
     // The demo month on paper: every layout keeps its numbers whole and its
@@ -578,8 +590,16 @@ private slots:
                                                 {"products-detail", FindReport(QStringLiteral("products-detail"))->sql},
                                                 {"payroll", FindSheet(QStringLiteral("payroll"))->sql}};
         for (auto s = statements.begin(); s != statements.end(); ++s) {
-            const QStringList reference = sortedRows(ReferenceStatement(s.key()), from, from.addMonths(1));
-            const QStringList ours = sortedRows(s.value(), from, from.addMonths(1));
+            // Workers are compared by their id: papers name them by the cards,
+            // which the payroll's old statement did not read.
+            QStringList columns = sortedRows(ReferenceStatement(s.key()), from, from).first().split(QLatin1Char('|'));
+            columns.removeAll(QStringLiteral("fio"));
+            // Amounts add up rows rounded to kopecks (0,999 is 1,00): the by-products
+            // detail summed the unrounded ones.
+            if (s.key() == QLatin1String("products-detail"))
+                columns.removeAll(QStringLiteral("summa"));
+            const QStringList reference = sortedRows(ReferenceStatement(s.key()), from, from.addMonths(1), columns);
+            const QStringList ours = sortedRows(s.value(), from, from.addMonths(1), columns);
             QVERIFY2(reference.size() > 2, qPrintable(s.key()));
             QStringList onlyOurs = ours, onlyReference = reference;
             for (const QString &r : reference)

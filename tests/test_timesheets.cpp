@@ -218,7 +218,7 @@ private slots:
                       QAbstractItemModel *m = Form19->DBGrid1->model();
                       QCOMPARE(m->columnCount(), 33);
                       QCOMPARE(m->rowCount(), 1);
-                      QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Антонов А.А."));
+                      QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Антонов А.А. (№ 1)"));
                       QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("8"));
                       QVERIFY(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().bold());
                       QCOMPARE(m->data(m->index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(192, 220, 192));
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(messages->entries.isEmpty());
         const QJsonObject cells = xlsxCells(Form19->Excel.fileName());
         QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Март 2031"));
-        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Антонов А.А."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Антонов А.А. (№ 1)"));
         QCOMPARE(xlsxValue(cells, QStringLiteral("C3")).toInt(), 8);
     }
 
@@ -305,12 +305,12 @@ private slots:
         }
         // The first worker's line: his shifts and his works row in one line.
         const QStringList texts = pages[0].texts();
-        const int at = texts.indexOf(QStringLiteral("Антонов А.А."));
+        const int at = texts.indexOf(QStringLiteral("Антонов А.А. (№ 1)"));
         QVERIFY(at > 0);
-        QCOMPARE(texts.mid(at, 6), (QStringList{"Антонов А.А.", "11", "8", "5", "8", "32"}));
-        const ReportItem *name = pages[0].find(QStringLiteral("Антонов А.А."));
+        QCOMPARE(texts.mid(at, 6), (QStringList{"Антонов А.А. (№ 1)", "11", "8", "5", "8", "32"}));
+        const ReportItem *name = pages[0].find(QStringLiteral("Антонов А.А. (№ 1)"));
         QCOMPARE(name->rect.width(), 80.4);
-        QCOMPARE(pages[1].texts().contains(QStringLiteral("Работник 42")), true);
+        QCOMPARE(pages[1].texts().contains(QStringLiteral("Работник 42 (№ 45)")), true);
     }
 
     void emptyMonthPrintsTheHeaderOnly()
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(value("B2").toInt(), 1);
         QCOMPARE(value("AF2").toInt(), 31);
         QCOMPARE(value("AG2").toString(), QStringLiteral("Итого"));
-        QCOMPARE(value("A3").toString(), QStringLiteral("Антонов А.А."));
+        QCOMPARE(value("A3").toString(), QStringLiteral("Антонов А.А. (№ 1)"));
         QCOMPARE(value("C3").toInt(), 8);
         QVERIFY(!cells.contains(QStringLiteral("B3"))); // a day without hours stays empty
         QCOMPARE(value("AG3").toInt(), 8);

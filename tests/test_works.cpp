@@ -344,7 +344,7 @@ private slots:
         } else if (command == QLatin1String("shift rebuild")) {
             withModal([] { Form1->N13->trigger(); },
                       [&](QWidget *) {
-                          failReading(QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person"));
+                          failReading(QStringLiteral("with lines as (select * from accounts_dep.h_tabel where smena="));
                           QTest::mouseClick(Form19->Button1, Qt::LeftButton);
                           setStatementHook(nullptr);
                       });
@@ -569,7 +569,7 @@ private slots:
                       QCOMPARE(Form27->Sheet->gridColumn(QStringLiteral("s_night")), -1); // no day/night column
                       QVERIFY(!Form27->DBGrid->isColumnHidden(Form27->Sheet->gridColumn(QStringLiteral("d30"))));
                       QVERIFY(Form27->DBGrid->isColumnHidden(Form27->Sheet->gridColumn(QStringLiteral("d31")))); // April has no 31st
-                      QCOMPARE(Form27->DBGrid->columnWidth(Form27->Sheet->gridColumn(QStringLiteral("fio"))), 238 + 22);
+                      QCOMPARE(Form27->DBGrid->columnWidth(Form27->Sheet->gridColumn(QStringLiteral("worker"))), 238 + 22);
                       QCOMPARE(Form27->DBText2->text(), QStringLiteral("250,00"));
                       QCOMPARE(Form27->DBText1->text(), QStringLiteral("250,00"));
                       QCOMPARE(Form27->DBText3->text(), QString());
@@ -618,7 +618,7 @@ private slots:
         QCOMPARE(sheet.value({2, 3}).text, QStringLiteral("1"));
         QCOMPARE(sheet.value({2, 33}).text, QStringLiteral("31"));
         QCOMPARE(sheet.contains({2, 36}), perHour);
-        QCOMPARE(sheet.value({3, 1}).text, QStringLiteral("Иванов И.И."));
+        QCOMPARE(sheet.value({3, 1}).text, QStringLiteral("Иванов И.И. (№ 1)"));
         QCOMPARE(sheet.contains({3, 2}), night);
         if (night)
             QCOMPARE(sheet.value({3, 2}).text, QStringLiteral("ноч."));
@@ -643,7 +643,7 @@ private slots:
         run = runBatch({"export", "piece-sheet", "--mode", "15", "2031-03", "-o", file});
         QCOMPARE(run.code, 0);
         const QJsonObject cells = xlsxCells(file);
-        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("A3")).toString(), QStringLiteral("Иванов И.И. (№ 1)"));
         QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("дн."));
         QCOMPARE(xlsxValue(cells, QStringLiteral("G3")).toInt(), 2);
         QCOMPARE(xlsxValue(cells, QStringLiteral("AI3")).toDouble(), 40.0);

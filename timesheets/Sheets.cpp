@@ -8,6 +8,7 @@
 #include "SheetExport.h"
 #include "ShiftSheet.h"
 #include "Unit15.h"
+#include "Papers.h"
 #include "Unit6.h"
 
 namespace {
@@ -22,76 +23,89 @@ QString daysOf(const QString &pattern)
 const QColor kTotals(225, 228, 255);
 const QString kMoney = QStringLiteral("#0.00");
 
+// The month's time-sheet lines that `where` selects, and the names of their
+// workers: every line prints, under the worker's name and number.
+QString linesOfMonth(const QString &where)
+{
+    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel h where h.year=:year and h.month=:month%1),\n")
+               .arg(where) +
+           WorkerNamesCte(QStringLiteral("select w_id from lines"));
+}
+
+// Each worker's output hours and money of the month (`output`), and his
+// works hours and money of the kinds `kinds` selects by night mark (`works`).
+QString outputOfMonth()
+{
+    return QStringLiteral(",\noutput as (select s.w_id, sum(s.time) as hours, sum(%1) as money from accounts_dep.smena s\n"
+                          "  where s.data >= :from and s.data < :to and s.w_id in (select w_id from lines) group by s.w_id)")
+        .arg(OutputAmount(QStringLiteral("s")));
+}
+QString worksOfMonth(const QString &kinds)
+{
+    return QStringLiteral(",\nworks as (select f.id_p, coalesce(f.i_night, 0) as i_night, sum(f.cnt) as hours, sum(%1) as money\n"
+                          "  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to%2\n"
+                          "  and f.id_p in (select w_id from lines) group by f.id_p, coalesce(f.i_night, 0))")
+        .arg(WorksAmount(QStringLiteral("f")), kinds);
+}
+
+// Money per hour: 0 without hours.
+QString perHour(const QString &money, const QString &hours)
+{
+    return QStringLiteral("case when coalesce(%2, 0) = 0 then 0 else (%1 / %2)::numeric(15,2) end").arg(money, hours);
+}
+
 QString worksSql(int kind)
 {
-    return QStringList{
-        QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as "
-                       "s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:to and f.d_date>=:from "
-                       "and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) i_time,"),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:to "
-                       "and f.d_date>=:from and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:to and f.d_date>=:from and f.id_p=p.id and "
-                       "f.id_o=%1 and f.i_night=h.i_night) average_price,"),
-        daysOf("h.d%1 d%1"),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-        QStringLiteral("where h.year=:year and h.month=:month and h.w_id=p.id and i_type=%1 "),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
-        QStringLiteral("order by fio"),
-    }.join(QLatin1Char('\n')).arg(kind);
+    return linesOfMonth(QStringLiteral(" and h.i_type=%1").arg(kind)) + worksOfMonth(QStringLiteral(" and f.id_o=%1").arg(kind)) +
+           QStringLiteral("\nselect n.fio, n.worker, h.w_id as id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
+                          "as s_night, h.i_night,\n  wk.hours as i_time, wk.money::numeric(15,2) as f_price, %1 as average_price,\n"
+                          "%2\nfrom lines h join names n on n.id = h.w_id\n"
+                          "  left join works wk on wk.id_p = h.w_id and wk.i_night = h.i_night\n"
+                          "group by h.w_id, n.fio, n.worker, h.i_type, h.i_night, wk.hours, wk.money\n"
+                          "order by n.fio, h.w_id, h.i_night")
+               .arg(perHour(QStringLiteral("wk.money"), QStringLiteral("wk.hours")), daysOf("h.d%1 d%1"));
 }
+
 QString payrollSql()
 {
-    // Works money and output money of one worker, group and day both count
-    // (UNION ALL), each day's rounded to kopecks before the month adds them,
-    // and namesakes stay apart (kept by the worker, not the name). The money is
-    // totalled by integer keys before names and groups are joined.
-    return QStringLiteral(R"(with days as (
-  select f.id_nom, f.id_p, sum(f.cnt * f.price)::numeric(15,2) as money
-  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to
-  group by f.id_nom, f.id_p, f.d_date
-  union all
-  select g.id_class_item, s.w_id, sum((s.kol_vo - s.brak) * s.cena::numeric)::numeric(15,2)
-  from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id
-  where s.data >= :from and s.data < :to
-  group by g.id_class_item, s.w_id, s.data),
-totals as (select id_nom, id_p, sum(money) as money from days group by id_nom, id_p)
-select p.fio, i.s_caption as s_nom, i.id as id_nom, t.money::numeric(15,2) as sum_all,
-  (t.money / 1.2)::numeric(15,2) as sum_all_12
+    // A worker's money in a group, with and without the coefficient, as every
+    // paper counts it; money of no group or no listed worker has no line here.
+    return QStringLiteral("with ") + MoneyPartsCte() +
+           QStringLiteral(",\ntotals as (select grp, w, sum(gross) as money, sum(net) as net from money_parts\n"
+                          "  where grp is not null and w is not null group by grp, w),\n") +
+           WorkerNamesCte(QStringLiteral("select w from totals")) + QStringLiteral(R"(
+select n.fio, n.worker, t.w as w_id, i.s_caption as s_nom, i.id as id_nom, t.money::numeric(15,2) as sum_all,
+  t.net::numeric(15,2) as sum_all_12
 from totals t
-  join cmn_classifier.item i on i.id = t.id_nom
-  join accounts_dep.person p on p.id = t.id_p
-order by i.s_caption, i.id, p.fio, p.id)");
+  join cmn_classifier.item i on i.id = t.grp
+  join accounts_dep.person p on p.id = t.w
+  join names n on n.id = t.w
+order by i.s_caption, i.id, n.fio, t.w)");
 }
 
 QString groupSql(int kind)
 {
-    return QStringList{
-        QString(),
-        QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
-        QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:to and f.d_date>=:from and "
-                       "f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:to and "
-                       "f.d_date>=:from and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night and "
-                       "f.id_nom=h.id_nom) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:to and f.d_date>=:from and f.id_p=p.id and "
-                       "f.id_o=%1 and f.i_night=h.i_night) average_price,"),
-        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where "
-                       "f3.d_date<:to and f3.d_date>=:from and f3.id_nom=h.id_nom and f3.id_o=%1) f_price_nom,"),
-        daysOf("h.d%1 d%1") + QLatin1Char(','),
-        QStringLiteral("p.id, h.i_type"),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
-        QStringLiteral("where h.year=:year and h.month=:month and h.w_id=p.id and i_type=%1 and h.id_nom=i.id"),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
-        QStringLiteral("order by s_nom, fio"),
-    }.join(QLatin1Char('\n')).arg(kind);
+    // Money per hour is the worker's over every group of the kind and night mark.
+    return linesOfMonth(QStringLiteral(" and h.i_type=%1").arg(kind)) + worksOfMonth(QStringLiteral(" and f.id_o=%1").arg(kind)) +
+           QStringLiteral(R"(,
+in_groups as (select f.id_p, coalesce(f.i_night, 0) as i_night, f.id_nom, sum(f.cnt) as hours, sum(%1) as money
+  from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to and f.id_o = %2 group by 1, 2, 3),
+of_groups as (select id_nom, sum(money) as money from in_groups group by id_nom)
+select trim(i.s_caption) as s_nom, n.fio, n.worker, h.id_nom, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night,
+  h.i_night, g.hours as i_time, g.money::numeric(15,2) as f_price, %3 as average_price,
+  coalesce(o.money, 0)::numeric(15,2) as f_price_nom,
+%4,
+h.w_id as id, h.i_type
+from lines h join names n on n.id = h.w_id join cmn_classifier.item i on i.id = h.id_nom
+  left join in_groups g on g.id_p = h.w_id and g.i_night = h.i_night and g.id_nom = h.id_nom
+  left join works wk on wk.id_p = h.w_id and wk.i_night = h.i_night
+  left join of_groups o on o.id_nom = h.id_nom
+group by h.w_id, n.fio, n.worker, h.i_type, h.i_night, h.id_nom, i.s_caption, g.hours, g.money, wk.hours, wk.money, o.money
+order by s_nom, h.id_nom, n.fio, h.w_id, h.i_night)")
+               .arg(WorksAmount(QStringLiteral("f")))
+               .arg(kind)
+               .arg(perHour(QStringLiteral("wk.money"), QStringLiteral("wk.hours")), daysOf("h.d%1 d%1"));
 }
-
 
 QString pieceSql(int mode)
 {
@@ -100,37 +114,24 @@ QString pieceSql(int mode)
     if (mode == 15)
         return worksSql(7778);
     if (mode == 17)
-        return QStringList{
-            QStringLiteral("select p.s_caption fio, p.id,"),
-            QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:to and "
-                           "s.data>=:from and s.w_id=p.id),0)+"),
-            QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:to and "
-                           "f.d_date>=:from and f.id_p=p.id),0) i_time,"),
-            QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                           "s.data<:to and s.data>=:from and s.w_id=p.id),0)+ "),
-            QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
-                           "f.d_date<:to and f.d_date>=:from and f.id_p=p.id),0) f_price,"),
-            daysOf("h.d%1 d%1"),
-            QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-            QStringLiteral("where h.year=:year and h.month=:month and h.w_id=p.id"),
-            QStringLiteral("group by p.id, p.s_caption"),
-            QStringLiteral("order by fio"),
-        }.join(QLatin1Char('\n'));
-    return QStringList{
-        QStringLiteral("select p.s_caption fio, p.id,h.i_type,"),
-        QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:to and s.data>=:from and "
-                       "s.w_id=p.id) i_time,"),
-        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                       "s.data<:to and s.data>=:from and s.w_id=p.id) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
-                       "where s.data<:to and s.data>=:from and s.w_id=p.id) average_price,"),
-        daysOf("h.d%1 d%1"),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-        QStringLiteral("where h.year=:year and h.month=:month and h.w_id=p.id and i_type=0"),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type"),
-        QStringLiteral("order by fio"),
-    }.join(QLatin1Char('\n'));
+        return linesOfMonth(QString()) + outputOfMonth() + worksOfMonth(QString()) +
+               QStringLiteral(R"(,
+all_works as (select id_p, sum(hours) as hours, sum(money) as money from works group by id_p)
+select n.fio, n.worker, h.w_id as id, coalesce(o.hours, 0) + coalesce(wk.hours, 0) as i_time,
+  (coalesce(o.money, 0) + coalesce(wk.money, 0))::numeric(15,2) as f_price,
+%1
+from lines h join names n on n.id = h.w_id left join output o on o.w_id = h.w_id left join all_works wk on wk.id_p = h.w_id
+group by h.w_id, n.fio, n.worker, o.hours, o.money, wk.hours, wk.money
+order by n.fio, h.w_id)")
+                   .arg(daysOf("h.d%1 d%1"));
+    return linesOfMonth(QStringLiteral(" and h.i_type=0")) + outputOfMonth() +
+           QStringLiteral(R"(
+select n.fio, n.worker, h.w_id as id, h.i_type, o.hours as i_time, o.money::numeric(15,2) as f_price, %1 as average_price,
+%2
+from lines h join names n on n.id = h.w_id left join output o on o.w_id = h.w_id
+group by h.w_id, n.fio, n.worker, h.i_type, o.hours, o.money
+order by n.fio, h.w_id)")
+               .arg(perHour(QStringLiteral("o.money"), QStringLiteral("o.hours")), daysOf("h.d%1 d%1"));
 }
 
 
@@ -157,7 +158,7 @@ MonthSheet shiftSheet()
     s.name = QStringLiteral("shift-sheet");
     s.caption = QStringLiteral("Табель по времени");
     s.sql = TForm15::MonthSql();
-    s.columns << Column("fio", "Фамилия И. О.").grid(208).print(0, 80.4, Qt::AlignLeft).sheet(1, "Фамилия И.О.", true);
+    s.columns << Column("worker", "Фамилия И. О.").grid(208).print(0, 80.4, Qt::AlignLeft).sheet(1, "Фамилия И.О.", true);
     QList<SheetColumn> days = dayColumns(2);
     for (int d = 1; d <= 31; ++d)
         days[d - 1].print(TForm15::DayLeft[d - 1], 5.3);
@@ -177,7 +178,7 @@ MonthSheet pieceSheet(int mode, const QString &caption, int nameWidth)
     s.variantWhat = QStringLiteral("вид табеля");
     s.caption = caption;
     s.sql = pieceSql(mode);
-    s.columns << Column("fio", "Фамилия И. О.").grid(nameWidth).sheet(1, "Фамилия И.О.", true);
+    s.columns << Column("worker", "Фамилия И. О.").grid(nameWidth).sheet(1, "Фамилия И.О.", true);
     if (mode == 14 || mode == 15)
         s.columns << Column("s_night", " ").grid(30).sheet(2, QString(), true);
     s.columns << dayColumns(3) << total("f_price", "Итого (р.)").masked(kMoney).sheet(35, "Итого (р.)")
@@ -193,7 +194,7 @@ MonthSheet payroll()
     s.name = QStringLiteral("payroll");
     s.caption = QStringLiteral("Общий табель ЗП (30)");
     s.sql = payrollSql();
-    s.columns = {Column("s_nom", "Номенкл. гр.").grid(50).hidden(), Column("fio", "Фамилия И.О.").grid(438).sheet(2, "Фамилия И.О.", true),
+    s.columns = {Column("s_nom", "Номенкл. гр.").grid(50).hidden(), Column("worker", "Фамилия И.О.").grid(438).sheet(2, "Фамилия И.О.", true),
                  Column("sum_all", "Сумма").grid(150).masked(kMoney).sheet(3, "Сумма (р.)"),
                  Column("sum_all_12", "Сумма без РК").grid(150).masked(kMoney).sheet(4, "Сумма без РК (р.)")};
     s.groupKey = QStringLiteral("id_nom");
@@ -213,7 +214,7 @@ MonthSheet groupSheet(int kind)
     s.caption = kind == 7777 ? QStringLiteral("Табель по ном. гр. хоз. работы (31)")
                              : QStringLiteral("Табель по ном. гр. ср. сдельная (31)");
     s.sql = groupSql(kind);
-    s.columns = {Column("s_nom", "Номенкл. гр.").grid(50).hidden(), Column("fio", "Фамилия И.О.").grid(200).sheet(2, "Фамилия И.О.", true),
+    s.columns = {Column("s_nom", "Номенкл. гр.").grid(50).hidden(), Column("worker", "Фамилия И.О.").grid(200).sheet(2, "Фамилия И.О.", true),
                  Column("s_night", "!").grid(50).sheet(3, QString(), true)};
     s.columns << dayColumns(4) << Column("f_price", "Итого (р.)").grid(66).masked(kMoney).sheet(36, "Итого (р.)")
               << Column("i_time", "Итого (ч.)").grid(66).sheet(35, "Итого (ч.)")

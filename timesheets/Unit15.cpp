@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Format.h"
+#include "Papers.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
@@ -21,15 +22,17 @@ QFont bold()
 }
 } // namespace
 
-// One line per worker over all his rows of the month: grouped by the worker,
-// so two namesakes stay two lines.
+// One line per worker over all his time-sheet rows of the month, shifts and
+// works alike, so the sheet's hours are the table's: every line prints under
+// the worker's name and number, namesakes apart.
 QString TForm15::MonthSql()
 {
-    return QStringLiteral("select person.s_caption fio,%1,\nsum(%2) as summ from accounts_dep.h_tabel, cmn_contractor.person "
-                          "person where\nh_tabel.w_id=person.s_code::t_integer and month=:month and\n"
-                          "year=:year group by h_tabel.w_id, person.s_caption order by fio, h_tabel.w_id")
-        .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
-             ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
+    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel where month=:month and year=:year),\n") +
+           WorkerNamesCte(QStringLiteral("select w_id from lines")) +
+           QStringLiteral("\nselect n.fio, n.worker, l.w_id, %1,\nsum(%2) as summ\nfrom lines l join names n on n.id = l.w_id\n"
+                          "group by l.w_id, n.fio, n.worker order by n.fio, l.w_id")
+               .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
+                    ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
 }
 
 TForm15::TForm15(QObject *parent)

@@ -118,7 +118,7 @@ void TForm27::ComboBox1Change()
         hidden += past ? 1 : 0;
     }
     // The grid keeps its overall width: the name column takes the hidden days' room.
-    const int name = Sheet->gridColumn(QStringLiteral("fio"));
+    const int name = Sheet->gridColumn(QStringLiteral("worker"));
     DBGrid->setColumnSpecWidth(name, GridColumns(Sheet->columns).at(name).width + kDayColumnWidth * hidden);
 }
 

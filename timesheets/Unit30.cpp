@@ -25,7 +25,7 @@ TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     model_.setDataset(H_Tabel);
     model_.setColumns(GridColumns(Sheet->columns));
     DBGridEh1 = new GroupGrid(this, QStringLiteral("DBGridEh1"));
-    DBGridEh1->setSource(&model_, Sheet->groupKey, Sheet->groupName, Sheet->sums, QStringLiteral("fio"));
+    DBGridEh1->setSource(&model_, Sheet->groupKey, Sheet->groupName, Sheet->sums, QStringLiteral("worker"));
     SheetLayout(DBGridEh1);
     fixSize(830, 546);
 

@@ -42,7 +42,7 @@ void TForm31::OpenMode(int kind)
     setWindowTitle(Sheet->caption);
     CurTabel = kind == 7777 ? H_Tabel_7777 : H_Tabel_7778;
     model_.setDataset(CurTabel);
-    DBGridEh1->setSource(&model_, Sheet->groupKey, Sheet->groupName, Sheet->sums, QStringLiteral("fio"));
+    DBGridEh1->setSource(&model_, Sheet->groupKey, Sheet->groupName, Sheet->sums, QStringLiteral("worker"));
     ShowOnToday(CurTabel);
 }
 
