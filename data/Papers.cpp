@@ -1,5 +1,20 @@
 #include "Papers.h"
 
+#include "Format.h"
+
+#include <cmath>
+
+namespace {
+const double kMaxAmount = 99999999.99;
+const double kMaxHours = 24;
+
+// Also true for a value that is no number (NaN): it fits nowhere.
+bool beyond(double value, double limit)
+{
+    return !(std::fabs(value) <= limit);
+}
+} // namespace
+
 QString WorkerNamesCte(const QString &idsSql)
 {
     // A card found by the code is the enterprise's own naming of the worker;
@@ -54,4 +69,60 @@ money_parts as (
         .arg(OutputAmount(QStringLiteral("s")), WorksAmount(QStringLiteral("f")),
              NetShare(QStringLiteral("gross"), WithoutCoefficient(QStringLiteral("sum(gross) over (partition by w, grp)")),
                       QStringLiteral("w, grp"), QStringLiteral("kind, night")));
+}
+
+Outsized OutsizedOutput(double quantity, double defects, double price, double hours)
+{
+    if (beyond(quantity, kMaxAmount))
+        return Outsized::Quantity;
+    if (beyond((quantity - defects) * price, kMaxAmount))
+        return Outsized::Amount;
+    if (hours < 0 || beyond(hours, kMaxHours))
+        return Outsized::Hours;
+    return Outsized::None;
+}
+
+Outsized OutsizedWorks(double hours, double price)
+{
+    if (hours < 0 || beyond(hours, kMaxHours))
+        return Outsized::Hours;
+    if (beyond(hours * price, kMaxAmount))
+        return Outsized::Amount;
+    return Outsized::None;
+}
+
+QString OutsizedText(Outsized what, double value)
+{
+    switch (what) {
+    case Outsized::Quantity:
+        return QStringLiteral("количество %1 больше допустимого %2")
+            .arg(formatMask(value, QStringLiteral("#,##0.###")), formatMask(kMaxAmount, QStringLiteral("#,##0.00")));
+    case Outsized::Amount:
+        return QStringLiteral("сумма %1 р. больше допустимой %2 р.")
+            .arg(formatMask(value, QStringLiteral("#,##0.00")), formatMask(kMaxAmount, QStringLiteral("#,##0.00")));
+    case Outsized::Hours:
+        return QStringLiteral("часов %1, а можно от 0 до %2").arg(formatMask(value, QStringLiteral("#,##0"))).arg(kMaxHours);
+    case Outsized::None:
+        break;
+    }
+    return QString();
+}
+
+QString OutsizedRowsSql()
+{
+    // The same tests as OutsizedOutput and OutsizedWorks, in the same order;
+    // "not (x <= limit)" also takes a price that is no number.
+    return QStringLiteral(R"(select 1 as src, s.id, s.w_id as w, s.data as day, s.smena as shift,
+  case when not (abs(s.kol_vo) <= %1) then 1 when not (abs((s.kol_vo - s.brak) * s.cena) <= %1) then 2 else 3 end as what,
+  case when not (abs(s.kol_vo) <= %1) then s.kol_vo::float8 when not (abs((s.kol_vo - s.brak) * s.cena) <= %1)
+    then (s.kol_vo - s.brak) * s.cena else s.time end as value
+from accounts_dep.smena s where s.data >= :from and s.data < :to
+  and (not (abs(s.kol_vo) <= %1) or not (abs((s.kol_vo - s.brak) * s.cena) <= %1) or s.time < 0 or s.time > %2)
+union all
+select 2, f.id, f.id_p, f.d_date, 0, case when f.cnt < 0 or f.cnt > %2 then 3 else 2 end,
+  case when f.cnt < 0 or f.cnt > %2 then f.cnt::float8 else (f.cnt * f.price)::float8 end
+from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to
+  and (f.cnt < 0 or f.cnt > %2 or not (abs(f.cnt * f.price) <= %1)))")
+        .arg(QString::number(kMaxAmount, 'f', 2))
+        .arg(kMaxHours);
 }

@@ -34,3 +34,16 @@ QString MoneyPartsCte();
 // `gross` without the coefficient, the kopecks left over on the largest line
 // (the first in `order` among equals), so the shares add up to the parent.
 QString NetShare(const QString &gross, const QString &parentNet, const QString &partition, const QString &order);
+
+// What the papers' columns hold, for one row: a quantity and money up to
+// 99 999 999,99 and hours from 0 to 24. A row beyond them is refused when it
+// is entered; one the enterprise system wrote is found by the month check,
+// and a month with one is not closed.
+enum class Outsized { None, Quantity, Amount, Hours };
+Outsized OutsizedOutput(double quantity, double defects, double price, double hours);
+Outsized OutsizedWorks(double hours, double price);
+// "сумма 1 199 999 988,00 р. больше допустимой 99 999 999,99 р."
+QString OutsizedText(Outsized what, double value);
+// The rows of [:from, :to) beyond the limits: src (1 output, 2 works), id,
+// w, day, shift, what (Outsized as a number) and the value.
+QString OutsizedRowsSql();

@@ -111,18 +111,19 @@ class TestMonthCheck : public QObject {
     }
 
     const QStringList expectedKeys{
-        "shift-cell|Иванов И.И.|2031-03-03|1",
-        "works-cell|Петров П.П.|2031-03-05|0",
-        "no-card|Безкарточный Б.Б.|2031-03-07|0",
-        "not-listed|Чужой Ч.Ч.|2031-03-09|0",
-        "namesake|кузнецов  к.к.||0",
-        "namesake|Кузнецов К.К.||0",
-        "average-price|Иванов И.И.|2031-03-10|0",
-        "zero-price|Петров П.П.|2031-03-05|0",
-        "long-day|Сидоров С.С.|2031-03-06|0",
-        "no-hours|Иванов И.И.|2031-03-04|2",
-        "not-accepted|Петров П.П.|2031-03-05|1",
-        "duplicate-line|Петров П.П.||1",
+        "shift-cell|Иванов И.И. (№ 1)|2031-03-03|1",
+        "works-cell|Петров П.П. (№ 2)|2031-03-05|0",
+        "no-card|Безкарточный Б.Б. (№ 4)|2031-03-07|0",
+        "not-listed|Чужой Ч.Ч. (№ 99999)|2031-03-09|0",
+        "namesake|кузнецов  к.к. (№ 6)||0",
+        "namesake|Кузнецов К.К. (№ 5)||0",
+        "average-price|Иванов И.И. (№ 1)|2031-03-10|0",
+        "zero-price|Петров П.П. (№ 2)|2031-03-05|0",
+        "long-day|Сидоров С.С. (№ 3)|2031-03-06|0",
+        "no-hours|Иванов И.И. (№ 1)|2031-03-04|2",
+        "not-accepted|Петров П.П. (№ 2)|2031-03-05|1",
+        "duplicate-line|Петров П.П. (№ 2)||1",
+        "paper|Чужой Ч.Ч. (№ 99999)||0",
     };
 
 private slots:
@@ -175,6 +176,85 @@ private slots:
         QCOMPARE(SheetDifferences(3, 2031), 0);
     }
 
+    // Each way a paper leaves rows out is a finding that names the paper, the
+    // figures on it and by the rows, the rows left out and why.
+    void checkReconcilesEveryPaper_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("found"); // text, then rows; %1 the faulty row's id
+        QTest::newRow("a product without a group")
+            << "no-group"
+            << QStringList{"«Общий табель ЗП»: работника нет; по строкам 180,00 р., без р/к 150,00 р.",
+                           "выработка №%1: изделие «Болт» без номенклатурной группы"};
+        QTest::newRow("works without a group")
+            << "works-no-group"
+            << QStringList{"«Общий табель ЗП»: работника нет; по строкам 300,00 р., без р/к 250,00 р.",
+                           "работы №%1: работы без номенклатурной группы",
+                           "«Табель по ном. гр. хоз. работы»: работника нет; по строкам 2 ч, 300,00 р.",
+                           "работы №%1: работы без номенклатурной группы"};
+        QTest::newRow("an operation without a kind")
+            << "no-kind"
+            << QStringList{"«Отчет по рабочим»: работника нет; по строкам 180,00 р., без р/к 150,00 р.",
+                           "выработка №%1: операция без вида",
+                           "«Детальный отчет по рабочим»: работника нет; по строкам 8 ч, 180,00 р., без р/к 150,00 р.",
+                           "выработка №%1: операция без вида"};
+        QTest::newRow("a time sheet not rebuilt")
+            << "stale"
+            << QStringList{"«Табель сделка»: работника нет; по строкам 8 ч, 180,00 р.",
+                           "нет строки табеля за месяц: перестройте табель",
+                           "«Общий табель»: работника нет; по строкам 8 ч, 180,00 р.",
+                           "нет строки табеля за месяц: перестройте табель"};
+    }
+    void checkReconcilesEveryPaper()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, found);
+        cleanMonth();
+        const int orlov = addWorker(QStringLiteral("Орлов О.О."));
+        int row = 0;
+        if (fault == QLatin1String("no-group")) {
+            const int bolt = idOf(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption) values ('Болт') returning id"));
+            product = bolt;
+            oper = addOperation(bolt, QStringLiteral("Сварка"));
+            row = output(orlov, march(12), 1, 8, QStringLiteral("ok"), 18);
+        } else if (fault == QLatin1String("works-no-group")) {
+            row = idOf(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, "
+                                      "cnt, price, i_holiday, i_night) values (null, 7777, :w, :d, 3, 2031, 1, 2, 150, 0, 0) "
+                                      "returning id"),
+                       {{"w", orlov}, {"d", march(12)}});
+        } else if (fault == QLatin1String("no-kind")) {
+            oper = idOf(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) values (null, 0, :p) returning id"),
+                        {{"p", product}});
+            row = output(orlov, march(12), 1, 8, QStringLiteral("ok"), 18);
+        } else {
+            output(orlov, march(12), 1, 8, QStringLiteral("ok"), 18);
+        }
+        if (fault != QLatin1String("stale")) {
+            RebuildShifts(3, 2031);
+            RebuildWorks(3, 2031);
+        }
+        QStringList got;
+        for (const Finding &f : CheckMonth(3, 2031))
+            if (f.kind == FindingKind::PaperDiffers) {
+                QCOMPARE(f.worker, QStringLiteral("Орлов О.О. (№ 7)"));
+                got << f.text << f.rows;
+            }
+        QCOMPARE(got, found.replaceInStrings(QStringLiteral("%1"), QString::number(row)));
+    }
+
+    // Papers print the card's name: two workers whose cards share a name are
+    // namesakes, though the workers list tells them apart.
+    void namesakesByTheNamePapersPrint()
+    {
+        cleanMonth();
+        const int other = addWorker(QStringLiteral("Петров Павел"));
+        exec(QStringLiteral("update cmn_contractor.person set s_caption = 'Петров П.П.' where id = :w"), {{"w", other}});
+        output(other, march(12), 1, 8);
+        RebuildShifts(3, 2031);
+        QCOMPARE(findingKeys(CheckMonth(3, 2031)),
+                 (QStringList{"namesake|Петров П.П. (№ 2)||0", "namesake|Петров П.П. (№ 7)||0"}));
+    }
+
     void batchCheckExitCodes()
     {
         faultyMonth(); // March is faulty; April has nothing, so nothing wrong
@@ -184,11 +264,11 @@ private slots:
         QCOMPARE(run.code, 3);
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), expectedKeys.size() + 1);
-        QVERIFY(lines.first().startsWith(QStringLiteral("shift-cell\t2031-03-03\t1\tИванов И.И.\tСмена 1, 3 число")));
+        QVERIFY(lines.first().startsWith(QStringLiteral("shift-cell\t2031-03-03\t1\tИванов И.И. (№ 1)\tСмена 1, 3 число")));
         QVERIFY(lines.last().startsWith(QStringLiteral("Проверка за Март 2031: найдено")));
         const QJsonObject cells = xlsxCells(file);
         QCOMPARE(xlsxValue(cells, QStringLiteral("A1")).toString(), QStringLiteral("Проверка месяца: Март 2031"));
-        QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(xlsxValue(cells, QStringLiteral("B3")).toString(), QStringLiteral("Иванов И.И. (№ 1)"));
         QCOMPARE(xlsxValue(cells, QStringLiteral("A14")).toString(), QStringLiteral("Двойные строки табеля"));
         const QJsonObject page = readXlsx(file).begin()->toObject().value(QStringLiteral("page")).toObject();
         QCOMPARE(page.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
@@ -225,10 +305,11 @@ private slots:
         QCOMPARE(report.pricedRows, 1);
         QCOMPARE(report.totals.hours, 80); // 68 output hours and 12 works hours
         QCOMPARE(findingKeys(report.findings),
-                 (QStringList{"no-card|Безкарточный Б.Б.|2031-03-07|0", "not-listed|Чужой Ч.Ч.|2031-03-09|0",
-                              "namesake|кузнецов  к.к.||0", "namesake|Кузнецов К.К.||0", "zero-price|Петров П.П.|2031-03-05|0",
-                              "long-day|Сидоров С.С.|2031-03-06|0", "no-hours|Иванов И.И.|2031-03-04|2",
-                              "not-accepted|Петров П.П.|2031-03-05|1"}));
+                 (QStringList{"no-card|Безкарточный Б.Б. (№ 4)|2031-03-07|0", "not-listed|Чужой Ч.Ч. (№ 99999)|2031-03-09|0",
+                              "namesake|кузнецов  к.к. (№ 6)||0", "namesake|Кузнецов К.К. (№ 5)||0",
+                              "zero-price|Петров П.П. (№ 2)|2031-03-05|0", "long-day|Сидоров С.С. (№ 3)|2031-03-06|0",
+                              "no-hours|Иванов И.И. (№ 1)|2031-03-04|2", "not-accepted|Петров П.П. (№ 2)|2031-03-05|1",
+                              "paper|Чужой Ч.Ч. (№ 99999)||0"}));
         const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
         QCOMPARE(run.code, 0);
         QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
@@ -267,7 +348,7 @@ private slots:
                       QCOMPARE(screen, static_cast<QWidget *>(MonthCheckForm));
                       QCOMPARE(MonthCheckForm->ComboBox1->currentText(), QStringLiteral("Март"));
                       QTreeWidget *tree = MonthCheckForm->Tree1;
-                      QCOMPARE(tree->topLevelItemCount(), 11);
+                      QCOMPARE(tree->topLevelItemCount(), 12);
                       QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Ячейки табеля по сменам (1)"));
                       QCOMPARE(tree->topLevelItem(4)->text(0), QStringLiteral("Однофамильцы (2)"));
                       // The works cell opens the works list on its day.

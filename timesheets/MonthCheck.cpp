@@ -3,6 +3,8 @@
 #include "ExcelLink.h"
 #include "Format.h"
 #include "OutputRows.h"
+#include "Papers.h"
+#include "Reports.h"
 #include "ShiftSheet.h"
 #include "Sheets.h"
 #include "Transaction.h"
@@ -13,13 +15,21 @@
 #include <algorithm>
 
 namespace {
+// The check's own names for the month, and the papers' (:from, :to, :month, :year).
 Binds monthBinds(int month, int year)
 {
     const MonthPeriod period = MonthBounds(month, year);
-    return {{QStringLiteral("m"), month},
-            {QStringLiteral("y"), year},
-            {QStringLiteral("d1"), period.first},
-            {QStringLiteral("d2"), period.next}};
+    return Binds{{QStringLiteral("m"), month},
+                 {QStringLiteral("y"), year},
+                 {QStringLiteral("d1"), period.first},
+                 {QStringLiteral("d2"), period.next}} +
+           MonthBinds(month, year);
+}
+
+// A statement of the check over the month, given those of the month's values it names.
+StatementResult monthRows(const QString &sql, int month, int year)
+{
+    return runStatement(&DataModule6->ADO_DB, StatementParams(sql, monthBinds(month, year)));
 }
 
 // The month's output rows, works rows and time-sheet cells (one row per
@@ -132,28 +142,34 @@ union all
 select 10, w_id, extract(day from data)::int, smena, 0, 0, null, count(*), null, string_agg('№' || id, ', ' order by id)
 from output where ok is null or ok not in (%3) group by w_id, data, smena
 union all
+select 12, o.w, extract(day from o.day)::int, coalesce(o.shift, 0), o.src, o.what, null, o.value::numeric, null,
+  case when o.src = 1 then 'выработка №' else 'работы №' end || o.id
+from (%5) o
+union all
 select 11, w_id, null, smena, coalesce(case when smena = 0 then i_type end, 0),
   coalesce(case when smena = 0 then i_night end, 0), nullif(case when smena = 0 then coalesce(id_nom, 0) end, 0),
   count(*), null, string_agg('строка №' || id, ', ' order by id)
 from accounts_dep.h_tabel where month = :m and year = :y
 group by w_id, smena, case when smena = 0 then i_type end, case when smena = 0 then i_night end,
   case when smena = 0 then coalesce(id_nom, 0) end
-having count(*) > 1)
-select f.kind, f.w_id, f.day, f.shift, f.works, f.night, trim(i.s_caption), f.a, f.b, f.rows,
-  coalesce(nullif(trim(p.fio), ''), (select trim(c.s_caption) from cmn_contractor.person c where c.id = f.w_id))
-from found f left join accounts_dep.person p on p.id = f.w_id left join cmn_classifier.item i on i.id = f.grp)")
+having count(*) > 1),
+%6
+select f.kind, f.w_id, f.day, f.shift, f.works, f.night, trim(i.s_caption), f.a, f.b, f.rows, n.worker
+from found f left join names n on n.id = f.w_id left join cmn_classifier.item i on i.id = f.grp)")
                .arg(workerRows)
                .arg(TDataModule6::kHoursInDay)
                .arg(accepted())
-               .arg(AverageRowsOf(QStringLiteral("f")));
+               .arg(AverageRowsOf(QStringLiteral("f")), OutsizedRowsSql(), WorkerNamesCte(QStringLiteral("select w_id from found")));
 }
 
-// The workers of the month's rows, with their names in the workers list.
+// The workers of the month's rows: id, the workers list's name, the name
+// papers print, and that name with the number.
 QString monthWorkersSql()
 {
-    return QStringLiteral("select p.id, p.fio from accounts_dep.person p where p.id in (select w_id from accounts_dep.smena "
-                          "where data >= :d1 and data < :d2 union select id_p from accounts_dep.fatigue where d_date >= :d1 "
-                          "and d_date < :d2)");
+    return QStringLiteral("with ids as (select w_id from accounts_dep.smena where data >= :d1 and data < :d2 "
+                          "union select id_p from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2),\n") +
+           WorkerNamesCte(QStringLiteral("select w_id from ids")) +
+           QStringLiteral("\nselect n.id, trim(p.fio), n.fio, n.worker from names n left join accounts_dep.person p on p.id = n.id");
 }
 
 QString hours(const QVariant &v, const QString &none)
@@ -243,42 +259,257 @@ Finding findingOf(const QVector<QVariant> &r, int month, int year)
                      .arg(count)
                      .arg(f.shift ? QStringLiteral("смена %1").arg(f.shift) : worksName(works, night, group));
         break;
+    case FindingKind::Outsized: {
+        QString text = OutsizedText(Outsized(night), a.toDouble());
+        text[0] = text[0].toUpper();
+        f.text = text + QStringLiteral(": бумаги такую строку не вместят, исправьте её.");
+        break;
+    }
     case FindingKind::Namesake:
+    case FindingKind::PaperDiffers:
         break;
     }
     return f;
 }
 
-// Workers of the month who share a name, each with the others of his name:
-// names compared trimmed, with single spaces and in any letter case.
+// Workers of the month who share a name, in the workers list or on paper
+// (the card's), each with the others of his name: names compared trimmed,
+// with single spaces and in any letter case.
 QList<Finding> namesakes(int month, int year)
 {
-    const MonthPeriod period = MonthBounds(month, year);
-    const StatementResult workers =
-        DataModule6->Rows(monthWorkersSql(), {{QStringLiteral("d1"), period.first}, {QStringLiteral("d2"), period.next}});
-    QHash<QString, QList<QPair<int, QString>>> byName;
+    const StatementResult workers = monthRows(monthWorkersSql(), month, year);
+    QHash<QString, QList<int>> byName;
+    QHash<int, QString> labels;
     for (const auto &r : workers.rows) {
-        const QString name = r[1].toString().trimmed();
-        if (!name.isEmpty())
-            byName[name.simplified().toCaseFolded()] << qMakePair(r[0].toInt(), name);
+        const int id = r[0].toInt();
+        labels.insert(id, r[3].toString());
+        QSet<QString> names;
+        for (int c : {1, 2})
+            if (!r[c].toString().trimmed().isEmpty())
+                names << r[c].toString().simplified().toCaseFolded();
+        for (const QString &name : names)
+            byName[name] << id;
     }
+    QMap<int, QSet<int>> others;
+    for (const QList<int> &same : std::as_const(byName))
+        for (int w : same)
+            for (int o : same)
+                if (o != w)
+                    others[w] << o;
     QList<Finding> found;
-    for (const auto &same : std::as_const(byName)) {
-        if (same.size() < 2)
-            continue;
-        for (const auto &w : same) {
-            QStringList others;
-            for (const auto &o : same)
-                if (o.first != w.first)
-                    others << QStringLiteral("№ %1").arg(o.first);
-            Finding f;
-            f.kind = FindingKind::Namesake;
-            f.workerId = w.first;
-            f.worker = w.second;
-            f.text = QStringLiteral("То же имя у работника %1: проверьте, чьи строки чьи.").arg(others.join(QStringLiteral(", ")));
-            f.rows = QStringLiteral("работники ") + others.join(QStringLiteral(", "));
-            found << f;
-        }
+    for (auto w = others.begin(); w != others.end(); ++w) {
+        QList<int> ids = w.value().values();
+        std::sort(ids.begin(), ids.end());
+        QStringList numbers;
+        for (int o : ids)
+            numbers << QStringLiteral("№ %1").arg(o);
+        Finding f;
+        f.kind = FindingKind::Namesake;
+        f.workerId = w.key();
+        f.worker = labels.value(w.key());
+        f.text = QStringLiteral("То же имя у работника %1: проверьте, чьи строки чьи.").arg(numbers.join(QStringLiteral(", ")));
+        f.rows = QStringLiteral("работники ") + numbers.join(QStringLiteral(", "));
+        found << f;
+    }
+    return found;
+}
+
+// A paper reconciled with the rows it comes from: its statement; its figures
+// of each worker over its rows `p` ("worker, hours, money, money without the
+// coefficient", grouped by the worker); the same figures worked out from the
+// rows (`chk_truth`, or the time-sheet table's `chk_table`), for the workers it
+// must show; the reasons it leaves rows out; and whether it lists only the
+// workers with a time-sheet line of its kind.
+struct Paper {
+    QString title;
+    QString sql;
+    QString figures;
+    QString truth;
+    QStringList drops;
+    bool listsLines = false;
+};
+
+QString sheetTitle(const QString &name, int variant = 0)
+{
+    return FindSheet(name, variant)->caption.section(QStringLiteral(" ("), 0, 0);
+}
+
+QList<Paper> papers()
+{
+    const QString sheetFigures = QStringLiteral("p.id, sum(p.i_time), sum(p.f_price), null::numeric");
+    auto works = [](int kind) {
+        return QStringLiteral("select w, h%1, m%1, null::numeric from chk_truth where rows%1 > 0").arg(kind == 7777 ? 7 : 8);
+    };
+    const Paper shift{QStringLiteral("Табель по сменам"), FindSheet(QStringLiteral("shift-sheet"))->sql,
+                      QStringLiteral("p.w_id, sum(p.summ), null::numeric, null::numeric"),
+                      QStringLiteral("select w, hours, null::numeric, null::numeric from chk_table"), {}, false};
+    QList<Paper> list{shift};
+    list << Paper{sheetTitle(QStringLiteral("piece-sheet"), 9), FindSheet(QStringLiteral("piece-sheet"), 9)->sql, sheetFigures,
+                  QStringLiteral("select w, out_hours, out_money, null::numeric from chk_truth where out_rows > 0"), {}, true};
+    for (int mode : {14, 15})
+        list << Paper{sheetTitle(QStringLiteral("piece-sheet"), mode), FindSheet(QStringLiteral("piece-sheet"), mode)->sql,
+                      sheetFigures, works(mode == 14 ? 7777 : 7778), {}, true};
+    list << Paper{sheetTitle(QStringLiteral("piece-sheet"), 17), FindSheet(QStringLiteral("piece-sheet"), 17)->sql, sheetFigures,
+                  QStringLiteral("select w, coalesce(out_hours, 0) + coalesce(works_hours, 0), "
+                                 "coalesce(out_money, 0) + coalesce(works_money, 0), null::numeric from chk_truth"),
+                  {}, true};
+    list << Paper{sheetTitle(QStringLiteral("payroll")), FindSheet(QStringLiteral("payroll"))->sql,
+                  QStringLiteral("p.w_id, null::numeric, sum(p.sum_all), sum(p.sum_all_12)"),
+                  QStringLiteral("select w, null::numeric, money, net from chk_truth"),
+                  {QStringLiteral("no-product"), QStringLiteral("no-group"), QStringLiteral("works-no-group"),
+                   QStringLiteral("not-listed")},
+                  false};
+    for (int kind : {7777, 7778})
+        list << Paper{sheetTitle(QStringLiteral("group-sheet"), kind), FindSheet(QStringLiteral("group-sheet"), kind)->sql,
+                      sheetFigures, works(kind), {QStringLiteral("works-no-group")}, true};
+    auto reportTitle = [](const QString &name) {
+        return FindReport(name)->title.trimmed().section(QStringLiteral(" за период"), 0, 0);
+    };
+    list << Paper{reportTitle(QStringLiteral("workers")), FindReport(QStringLiteral("workers"))->sql,
+                  QStringLiteral("p.w_id, null::numeric, sum(p.summa) + max(p.f_sum78), sum(p.summa_net) + max(p.n_sum78)"),
+                  QStringLiteral("select w, null::numeric, money, net from chk_truth where out_rows > 0"),
+                  {QStringLiteral("no-product"), QStringLiteral("no-kind")}, false};
+    list << Paper{reportTitle(QStringLiteral("workers-detail")), FindReport(QStringLiteral("workers-detail"))->sql,
+                  QStringLiteral("p.w_id, sum(p.sum_time) + max(p.f_sum7h + p.f_sum7h_n + p.f_sum8h + p.f_sum8h_n), "
+                                 "sum(p.summa) + max(p.f_sum7 + p.f_sum7_n + p.f_sum8 + p.f_sum8_n), "
+                                 "sum(p.summa_net) + max(p.n_sum7 + p.n_sum7_n + p.n_sum8 + p.n_sum8_n)"),
+                  QStringLiteral("select w, coalesce(out_hours, 0) + coalesce(h7, 0) + coalesce(h8, 0), "
+                                 "coalesce(out_money, 0) + coalesce(m7, 0) + coalesce(m8, 0), net from chk_truth where out_rows > 0"),
+                  {QStringLiteral("no-product"), QStringLiteral("no-kind"), QStringLiteral("works-kind")}, false};
+    return list;
+}
+
+// Each worker's figures worked out from the month's rows: rows, hours and
+// money by source, all money, and money without the coefficient (his groups'
+// figures added up); and the time-sheet table's hours by worker.
+QString truthSql()
+{
+    return QStringLiteral(R"(chk_rows as (
+  select s.id, 1 as src, s.w_id as w, g.id_class_item as grp, 0 as kind, %1 as gross, s.time as hours
+  from accounts_dep.smena s left join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id where s.data >= :from and s.data < :to
+  union all
+  select f.id, 2, f.id_p, f.id_nom, f.id_o, %2, f.cnt from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to),
+chk_nets as (select w, sum(net) as net from (select w, %3 as net from chk_rows group by w, grp) g group by w),
+chk_truth as (
+  select r.w, count(*) filter (where kind = 0) as out_rows, count(*) filter (where kind = 7777) as rows7,
+    count(*) filter (where kind = 7778) as rows8,
+    sum(hours) filter (where kind = 0) as out_hours, sum(gross) filter (where kind = 0) as out_money,
+    sum(hours) filter (where kind = 7777) as h7, sum(gross) filter (where kind = 7777) as m7,
+    sum(hours) filter (where kind = 7778) as h8, sum(gross) filter (where kind = 7778) as m8,
+    sum(hours) filter (where kind <> 0) as works_hours, sum(gross) filter (where kind <> 0) as works_money,
+    sum(gross) as money, n.net
+  from chk_rows r join chk_nets n on n.w = r.w group by r.w, n.net),
+chk_table as (select w_id as w, sum(%4) as hours from accounts_dep.h_tabel where month = :month and year = :year
+  group by w_id))")
+        .arg(OutputAmount(QStringLiteral("s")), WorksAmount(QStringLiteral("f")),
+             WithoutCoefficient(QStringLiteral("sum(gross)")), ForEachDay(QStringLiteral("coalesce(d%1, 0)"), QStringLiteral(" + ")));
+}
+
+// Every paper against the rows: one line per paper and worker whose figures differ.
+QString reconciliationSql(const QList<Paper> &list)
+{
+    QStringList ctes{truthSql()}, selects;
+    for (int i = 0; i < list.size(); ++i) {
+        ctes << QStringLiteral("paper%1(w, hours, money, net) as (select %2 from (%3) p group by 1),\n"
+                               "truth%1(w, hours, money, net) as (%4)")
+                    .arg(i)
+                    .arg(list[i].figures, list[i].sql, list[i].truth);
+        selects << QStringLiteral("select %1 as paper, coalesce(p.w, t.w) as w, p.hours, p.money, p.net, t.hours, t.money, "
+                                  "t.net, p.w is null as missing\n"
+                                  "from paper%1 p full join truth%1 t on t.w = p.w\n"
+                                  "where coalesce(p.w, t.w) is not null and (coalesce(p.hours, 0) <> coalesce(t.hours, 0) "
+                                  "or coalesce(p.money, 0) <> coalesce(t.money, 0) or coalesce(p.net, 0) <> coalesce(t.net, 0))")
+                       .arg(i);
+    }
+    ctes << QStringLiteral("diffs as (%1)").arg(selects.join(QStringLiteral("\nunion all\n")))
+         << WorkerNamesCte(QStringLiteral("select w from diffs"));
+    return QStringLiteral("with ") + ctes.join(QStringLiteral(",\n")) +
+           QStringLiteral("\nselect d.*, n.worker from diffs d left join names n on n.id = d.w");
+}
+
+// The month's rows that papers leave out, by worker and reason: output rows
+// without a product, of a product without a nomenclature group, of an
+// operation without a kind; rows of a worker missing from the workers list;
+// works rows without a group or of another kind.
+QString reasonsSql()
+{
+    return QStringLiteral(R"(with reasons(w, code, why, src, id) as (
+  select s.w_id, 'no-product', 'нет изделия', 1, s.id from accounts_dep.smena s
+    left join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id where s.data >= :from and s.data < :to and g.id is null
+  union all
+  select s.w_id, 'no-group', 'изделие «' || coalesce(trim(g.s_caption), '') || '» без номенклатурной группы', 1, s.id
+    from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id
+    where s.data >= :from and s.data < :to and g.id_class_item is null
+  union all
+  select s.w_id, 'no-kind', 'операция без вида', 1, s.id from accounts_dep.smena s
+    left join accounts_dep.oper op on op.id = s.o_id left join accounts_dep.vid_oper v on v.id = op.vid
+    where s.data >= :from and s.data < :to and v.id is null
+  union all
+  select s.w_id, 'not-listed', 'работника нет в списке рабочих', 1, s.id from accounts_dep.smena s
+    where s.data >= :from and s.data < :to and not exists (select 1 from accounts_dep.person p where p.id = s.w_id)
+  union all
+  select f.id_p, 'not-listed', 'работника нет в списке рабочих', 2, f.id from accounts_dep.fatigue f
+    where f.d_date >= :from and f.d_date < :to and not exists (select 1 from accounts_dep.person p where p.id = f.id_p)
+  union all
+  select f.id_p, 'works-no-group', 'работы без номенклатурной группы', 2, f.id from accounts_dep.fatigue f
+    where f.d_date >= :from and f.d_date < :to and f.id_nom is null
+  union all
+  select f.id_p, 'works-kind', 'работы вида ' || coalesce(f.id_o::text, '(нет)') || ' не печатаются', 2, f.id
+    from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to and (f.id_o is null or f.id_o not in (7777, 7778)))
+select w, code, why, %1 from reasons a where w is not null group by w, code, why)")
+        .arg(firstRows(QStringLiteral("case when a.src = 1 then 'выработка №' else 'работы №' end || a.id"),
+                       QStringLiteral("a.src, a.id")));
+}
+
+// "10 ч, 120,00 р., без р/к 100,00 р." of the figures a paper shows.
+QString figures(const QVariant &hours, const QVariant &money, const QVariant &net, bool showsHours, bool showsMoney,
+                bool showsNet)
+{
+    QStringList parts;
+    if (showsHours)
+        parts << QStringLiteral("%1 ч").arg(formatMask(hours.toDouble(), QStringLiteral("#,##0.##")));
+    if (showsMoney)
+        parts << QStringLiteral("%1 р.").arg(formatMask(money.toDouble(), QStringLiteral("#,##0.00")));
+    if (showsNet)
+        parts << QStringLiteral("без р/к %1 р.").arg(formatMask(net.toDouble(), QStringLiteral("#,##0.00")));
+    return parts.join(QStringLiteral(", "));
+}
+
+// Findings of the papers that differ from their rows, each naming the rows
+// the paper leaves out and why.
+QList<Finding> paperFindings(int month, int year)
+{
+    const QList<Paper> list = papers();
+    const StatementResult diffs = monthRows(reconciliationSql(list), month, year);
+    if (diffs.rows.isEmpty())
+        return {};
+    QHash<int, QList<QPair<QString, QString>>> reasons; // worker -> (code, "выработка №1, №2: why")
+    for (const auto &r : monthRows(reasonsSql(), month, year).rows)
+        reasons[r[0].toInt()] << qMakePair(r[1].toString(), r[3].toString() + QStringLiteral(": ") + r[2].toString());
+    QList<Finding> found;
+    for (const auto &r : diffs.rows) {
+        const Paper &paper = list[r[0].toInt()];
+        const bool showsHours = !r[2].isNull() || !r[5].isNull();
+        const bool showsMoney = !r[3].isNull() || !r[6].isNull();
+        const bool showsNet = paper.figures.contains(QStringLiteral("sum_all_12")) || paper.figures.contains(QStringLiteral("summa_net"));
+        Finding f;
+        f.kind = FindingKind::PaperDiffers;
+        f.workerId = r[1].toInt();
+        f.worker = r[9].toString();
+        const QString onPaper = r[8].toBool() ? QStringLiteral("работника нет")
+                                              : figures(r[2], r[3], r[4], showsHours, showsMoney, showsNet);
+        f.text = QStringLiteral("«%1»: %2; по строкам %3")
+                     .arg(paper.title, onPaper, figures(r[5], r[6], r[7], showsHours, showsMoney, showsNet));
+        if (!f.text.endsWith(QLatin1Char('.')))
+            f.text += QLatin1Char('.');
+        QStringList why;
+        for (const auto &reason : reasons.value(f.workerId))
+            if (paper.drops.contains(reason.first))
+                why << reason.second;
+        if (why.isEmpty() && paper.listsLines && r[8].toBool())
+            why << QStringLiteral("нет строки табеля за месяц: перестройте табель");
+        f.rows = why.isEmpty() ? QStringLiteral("причина не найдена") : why.join(QStringLiteral("; "));
+        found << f;
     }
     return found;
 }
@@ -298,6 +529,8 @@ const QList<FindingKindInfo> &FindingKinds()
         {FindingKind::NoHours, QStringLiteral("no-hours"), QStringLiteral("Выработка без часов")},
         {FindingKind::NotAccepted, QStringLiteral("not-accepted"), QStringLiteral("Не принято")},
         {FindingKind::DuplicateLine, QStringLiteral("duplicate-line"), QStringLiteral("Двойные строки табеля")},
+        {FindingKind::Outsized, QStringLiteral("outsized"), QStringLiteral("Слишком большие значения")},
+        {FindingKind::PaperDiffers, QStringLiteral("paper"), QStringLiteral("Бумаги расходятся со строками")},
     };
     return kinds;
 }
@@ -316,10 +549,16 @@ QList<Finding> CheckMonth(int month, int year)
         Transaction tx(&DataModule6->ADO_DB);
         if (outermost)
             DataModule6->Run(QStringLiteral("set transaction isolation level repeatable read, read only"));
-        const StatementResult r = DataModule6->Rows(checkSql(), monthBinds(month, year));
-        for (const auto &row : r.rows)
+        const StatementResult r = monthRows(checkSql(), month, year);
+        bool outsized = false;
+        for (const auto &row : r.rows) {
             found << findingOf(row, month, year);
+            outsized = outsized || found.last().kind == FindingKind::Outsized;
+        }
         found << namesakes(month, year);
+        // A paper cannot be made with a row no column holds; the rows are found above.
+        if (!outsized)
+            found << paperFindings(month, year);
         tx.commit();
     }
     std::stable_sort(found.begin(), found.end(), [](const Finding &x, const Finding &y) {
@@ -334,10 +573,11 @@ QList<Finding> CheckMonth(int month, int year)
 
 int SheetDifferences(int month, int year)
 {
-    return DataModule6
-        ->Value(QStringLiteral("with ") + monthRowsSql() + QStringLiteral("\nselect count(*) from (") + cellDifferencesSql() +
-                    QStringLiteral(") d"),
-                monthBinds(month, year))
+    return monthRows(QStringLiteral("with ") + monthRowsSql() + QStringLiteral("\nselect count(*) from (") + cellDifferencesSql() +
+                         QStringLiteral(") d"),
+                     month, year)
+        .rows.value(0)
+        .value(0)
         .toInt();
 }
 

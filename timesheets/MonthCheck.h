@@ -23,6 +23,8 @@ enum class FindingKind {
     NoHours,       // output rows without hours
     NotAccepted,   // output rows not yet accepted
     DuplicateLine, // two time-sheet lines for one key
+    Outsized,      // a row whose quantity, money or hours no paper can hold
+    PaperDiffers,  // a paper's figure of a worker differs from the rows it comes from
 };
 
 struct FindingKindInfo {
@@ -44,7 +46,11 @@ struct Finding {
     QString rows;     // the rows behind it
 };
 
-// The findings of a month, by kind, then worker's name, day and shift.
+// The findings of a month, by kind, then worker's name, day and shift. Every
+// paper of the month (the sheets, the reports by workers, the payroll) is
+// reconciled with the rows it comes from: a worker's hours, money and money
+// without the coefficient that differ make a finding naming the rows left
+// out and why. A month without findings is one whose every paper agrees.
 QList<Finding> CheckMonth(int month, int year);
 // How many time-sheet cells of the month differ from their rows: the sheet
 // screens' quiet line. No dearer than the sheets' own statements.

@@ -143,8 +143,8 @@ QString AveragePricesSql()
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
         "from accounts_dep.smena s, average_marks k where s.data<:d2 and s.data>=:d1 "
         "and s.w_id in (select id_p from average_rows) group by s.w_id, k.i_night, k.i_holiday),\n"
-        "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)::numeric(10,2)=0 then 0 else "
-        "coalesce(e.money/e.hours,0)::numeric(10,2) end,0) as price\n"
+        "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)=0 then 0 else "
+        "round(coalesce(e.money/e.hours,0)::numeric, 2) end,0) as price\n"
         "from average_rows r left join average_earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday)");
 }
 
