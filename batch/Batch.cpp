@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "ExcelLink.h"
 #include "Format.h"
+#include "Handler.h"
 #include "Layouts.h"
 #include "Messages.h"
 #include "MonthCheck.h"
@@ -33,8 +34,10 @@ private:
     QTextStream &err_;
 };
 
-// The exit code of a check that found something.
+// The exit code of a check that found something, and of a close that rebuilt
+// the month but could not check it.
 const int kFoundSomething = 3;
+const int kRebuiltUnchecked = 4;
 
 struct UsageError {
     QString text;
@@ -336,9 +339,13 @@ BatchCommand monthEndCommand()
                 job.out << "Закрытие месяца " << job.monthTitle() << ":" << Qt::endl;
                 for (const QString &line : MonthEndLines(report))
                     job.out << line << Qt::endl;
+                if (!report.checkFailure.isEmpty()) {
+                    job.err << "Месяц перестроен; проверка не выполнена: " << report.checkFailure << Qt::endl;
+                    return kRebuiltUnchecked;
+                }
                 for (const QString &line : FindingLines(report.findings))
                     job.out << line << Qt::endl;
-                return 0;
+                return report.findings.isEmpty() ? 0 : kFoundSomething;
             }};
 }
 
@@ -414,8 +421,9 @@ QString BatchUsage()
             text += call + QStringLiteral("\n") + QString(44, QLatin1Char(' ')) + c.purpose + QLatin1Char('\n');
     }
     return text + QStringLiteral("Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов, "
-                                 "%1 проверка месяца нашла расхождения.\n")
-                      .arg(kFoundSomething);
+                                 "%1 проверка месяца нашла расхождения, %2 месяц перестроен, но не проверен.\n")
+                      .arg(kFoundSomething)
+                      .arg(kRebuiltUnchecked);
 }
 
 int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool terminal)
@@ -452,10 +460,15 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool t
         err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
         return 1;
     }
+    const QString failed = QStringLiteral("Команда «%1» не выполнена. ").arg(call.words.join(QLatin1Char(' ')));
     try {
         return command->run(job);
     } catch (const DbError &e) {
-        err << "Команда «" << call.words.join(QLatin1Char(' ')) << "» не выполнена. " << e.userText() << Qt::endl;
-        return 1;
+        err << failed << e.userText() << Qt::endl;
+    } catch (const Refusal &e) {
+        err << failed << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        err << failed << "Ошибка в программе: " << QString::fromUtf8(e.what()) << Qt::endl;
     }
+    return 1;
 }

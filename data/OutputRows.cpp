@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "Handler.h"
+#include "Papers.h"
 #include "Transaction.h"
 #include "Unit6.h"
 
@@ -72,8 +73,20 @@ bool isDuplicate(int id, const OutputRow &row)
 }
 } // namespace
 
+namespace {
+// A row no paper can hold is refused before anything is written.
+void refuseOutsized(const OutputRow &row)
+{
+    const Outsized what = OutsizedOutput(double(row.quantity), row.defects, row.price, row.hours);
+    RefuseOutsized(what, what == Outsized::Quantity ? double(row.quantity)
+                         : what == Outsized::Amount ? (double(row.quantity) - row.defects) * row.price
+                                                    : row.hours);
+}
+} // namespace
+
 int SaveOutputRow(int id, const OutputRow &row)
 {
+    refuseOutsized(row);
     Transaction tx(&DataModule6->ADO_DB);
     std::optional<TDataModule6::DayKey> before;
     if (id != 0) {
@@ -164,6 +177,7 @@ void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &worker
         row.colour = mainRow.colour;
         row.hours = qRound(w.hours);
         row.entered = mainRow.entered;
+        refuseOutsized(row);
         insertRow(row);
         RemoveSplitWorker(w.listId);
         DataModule6->CheckWorkerDay(w.workerId, row.day, row.hours);

@@ -1,6 +1,7 @@
 #include "Papers.h"
 
 #include "Format.h"
+#include "Handler.h"
 
 #include <cmath>
 
@@ -106,6 +107,15 @@ QString OutsizedText(Outsized what, double value)
         break;
     }
     return QString();
+}
+
+void RefuseOutsized(Outsized what, double value)
+{
+    if (what == Outsized::None)
+        return;
+    QString text = OutsizedText(what, value);
+    text[0] = text[0].toUpper();
+    throw Refusal(text + QStringLiteral(": такую строку не вместят табели и отчеты. Ничего не сохранено."));
 }
 
 QString OutsizedRowsSql()

@@ -44,6 +44,9 @@ Outsized OutsizedOutput(double quantity, double defects, double price, double ho
 Outsized OutsizedWorks(double hours, double price);
 // "сумма 1 199 999 988,00 р. больше допустимой 99 999 999,99 р."
 QString OutsizedText(Outsized what, double value);
+// Refuses (Refusal) a row being entered beyond the limits, naming the value;
+// nothing when `what` is None.
+void RefuseOutsized(Outsized what, double value);
 // The rows of [:from, :to) beyond the limits: src (1 output, 2 works), id,
 // w, day, shift, what (Outsized as a number) and the value.
 QString OutsizedRowsSql();

@@ -4,6 +4,8 @@
 #include "DbError.h"
 #include "MonthCheck.h"
 #include "MonthCheckForm.h"
+#include "OutputRows.h"
+#include "Handler.h"
 #include "ScreenFixture.h"
 #include "ShiftSheet.h"
 #include "SqlText.h"
@@ -311,9 +313,79 @@ private slots:
                               "no-hours|Иванов И.И. (№ 1)|2031-03-04|2", "not-accepted|Петров П.П. (№ 2)|2031-03-05|1",
                               "paper|Чужой Ч.Ч. (№ 99999)||0"}));
         const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
-        QCOMPARE(run.code, 0);
+        QCOMPARE(run.code, 3); // closed, and the check found something
         QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
         QCOMPARE(monthState(), byHand);
+    }
+
+    // A quantity of 99 999 999 at 20,00 is 1 999 999 980,00: more than any
+    // paper's money column holds. Entered, it is refused; written by the
+    // enterprise system, the check lists it and the close refuses, naming it.
+    void outsizedRowIsFoundAndStopsTheClose()
+    {
+        cleanMonth();
+        OutputRow entered;
+        entered.workerId = ivanov;
+        entered.productId = product;
+        entered.operId = oper;
+        entered.price = 20;
+        entered.quantity = 99999999;
+        entered.day = march(12);
+        entered.hours = 8;
+        const QString amount = QStringLiteral("сумма 1\u00A0999\u00A0999\u00A0980,00 р. больше допустимой 99\u00A0999\u00A0999,99 р.");
+        try {
+            SaveOutputRow(0, entered);
+            QFAIL("saved");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Сумма 1\u00A0999\u00A0999\u00A0980,00 р. больше допустимой 99\u00A0999\u00A0999,99 р.: такую строку "
+                                              "не вместят табели и отчеты. Ничего не сохранено."));
+        }
+        WorksRow works;
+        works.key = {ivanov, kMaintenanceWorks, 0, group};
+        works.day = march(12);
+        works.hours = 25;
+        works.price = 150;
+        QVERIFY_THROWS_EXCEPTION(Refusal, SaveWorksRow(0, works));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from accounts_dep.smena where data = :d"), {{"d", march(12)}}).toInt(), 0);
+
+        const int id = output(ivanov, march(12), 1, 8, QStringLiteral("ok"), 20, 99999999);
+        QList<Finding> found = CheckMonth(3, 2031);
+        found.erase(std::remove_if(found.begin(), found.end(), [](const Finding &f) { return f.kind != FindingKind::Outsized; }),
+                    found.end());
+        QCOMPARE(findingKeys(found), QStringList{"outsized|Иванов И.И. (№ 1)|2031-03-12|1"});
+        QCOMPARE(found[0].text, QStringLiteral("Сумма 1\u00A0999\u00A0999\u00A0980,00 р. больше допустимой 99\u00A0999\u00A0999,99 р.: бумаги такую "
+                                               "строку не вместят, исправьте её."));
+        QCOMPARE(found[0].rows, QStringLiteral("выработка №%1").arg(id));
+
+        const auto before = monthState();
+        try {
+            CloseMonth(3, 2031);
+            QFAIL("closed");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Месяц Март 2031 не закрыт: в строках значения, которые не вместят бумаги "
+                                              "месяца.\n12.03.2031, Иванов И.И. (№ 1), выработка №%1: %2\nИсправьте эти "
+                                              "строки и закройте месяц снова. Ничего не изменено.")
+                                   .arg(id)
+                                   .arg(amount));
+        }
+        QCOMPARE(monthState(), before);
+        const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("выработка №%1: %2").arg(id).arg(amount)), qPrintable(run.err));
+    }
+
+    // The close commits the rebuilt month first; when the check after it
+    // fails, month-end says so with a code of its own.
+    void checkFailingAfterTheCloseIsSaid()
+    {
+        faultyMonth();
+        exec(QStringLiteral("alter table cmn_classifier.item rename to item_gone"));
+        const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
+        exec(QStringLiteral("alter table cmn_classifier.item_gone rename to item"));
+        QCOMPARE(run.code, 4);
+        QVERIFY2(run.err.startsWith(QStringLiteral("Месяц перестроен; проверка не выполнена: ")), qPrintable(run.err));
+        QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
+        QCOMPARE(SheetDifferences(3, 2031), 0); // the rebuild stands
     }
 
     void faultAtAStepLeavesTheMonth_data()

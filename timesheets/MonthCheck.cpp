@@ -1,7 +1,9 @@
 #include "MonthCheck.h"
 
+#include "DbError.h"
 #include "ExcelLink.h"
 #include "Format.h"
+#include "Handler.h"
 #include "OutputRows.h"
 #include "Papers.h"
 #include "Reports.h"
@@ -513,6 +515,33 @@ QList<Finding> paperFindings(int month, int year)
     }
     return found;
 }
+// Refuses a close while the month has rows no paper can hold: the rebuilds
+// and the totals would stop on them without saying which.
+void refuseOutsized(int month, int year)
+{
+    const StatementResult found = monthRows(QStringLiteral("with o as (") + OutsizedRowsSql() + QStringLiteral("),\n") +
+                                                WorkerNamesCte(QStringLiteral("select w from o")) +
+                                                QStringLiteral("\nselect o.day, n.worker, o.src, o.id, o.what, o.value::float8 "
+                                                               "from o left join names n on n.id = o.w "
+                                                               "order by o.day, o.src, o.id"),
+                                            month, year);
+    if (found.rows.isEmpty())
+        return;
+    QStringList lines;
+    for (const auto &r : found.rows.mid(0, 10))
+        lines << QStringLiteral("%1, %2, %3 №%4: %5")
+                     .arg(DateToStr(r[0].toDate()),
+                          r[1].isNull() ? QStringLiteral("(без работника)") : r[1].toString(),
+                          r[2].toInt() == 1 ? QStringLiteral("выработка") : QStringLiteral("работы"))
+                     .arg(r[3].toInt())
+                     .arg(OutsizedText(Outsized(r[4].toInt()), r[5].toDouble()));
+    if (found.rows.size() > 10)
+        lines << QStringLiteral("… и ещё строк: %1.").arg(found.rows.size() - 10);
+    throw Refusal(QStringLiteral("Месяц %1 не закрыт: в строках значения, которые не вместят бумаги месяца.\n%2\n"
+                                 "Исправьте эти строки и закройте месяц снова. Ничего не изменено.")
+                      .arg(MonthTitle(month, year), lines.join(QLatin1Char('\n'))));
+}
+
 } // namespace
 
 const QList<FindingKindInfo> &FindingKinds()
@@ -604,6 +633,7 @@ MonthEndReport CloseMonth(int month, int year, const Progress &progress)
     {
         Transaction tx(&DataModule6->ADO_DB);
         DataModule6->LockMonth(month, year, true);
+        refuseOutsized(month, year);
         report.shiftLines = RebuildShifts(month, year);
         step(1);
         report.worksLines = RebuildWorks(month, year);
@@ -612,21 +642,30 @@ MonthEndReport CloseMonth(int month, int year, const Progress &progress)
         tx.commit();
     }
     step(3);
-    report.findings = CheckMonth(month, year);
-    report.totals = MonthTotalsOf(month, year);
+    // The month is rebuilt now, whatever happens to what follows.
+    try {
+        report.findings = CheckMonth(month, year);
+        report.totals = MonthTotalsOf(month, year);
+    } catch (const DbError &e) {
+        report.checkFailure = e.userText();
+    } catch (const std::exception &e) {
+        report.checkFailure = QString::fromUtf8(e.what());
+    }
     step(4);
     return report;
 }
 
 QStringList MonthEndLines(const MonthEndReport &report)
 {
-    return {QStringLiteral("Табель по сменам перестроен: строк %1.").arg(report.shiftLines),
-            QStringLiteral("Табель хоз. работ и ср. сдельной перестроен: строк %1.").arg(report.worksLines),
-            QStringLiteral("Цены ср. сдельной рассчитаны: строк работ %1.").arg(report.pricedRows),
-            QStringLiteral("Часов в табеле: %1.").arg(report.totals.hours),
-            QStringLiteral("Начислено с коэффициентом: %1; без коэффициента: %2.")
-                .arg(money(report.totals.money), money(report.totals.moneyWithout)),
-            QStringLiteral("Проверка месяца: ") + FindingsSummary(report.findings)};
+    QStringList lines{QStringLiteral("Табель по сменам перестроен: строк %1.").arg(report.shiftLines),
+                      QStringLiteral("Табель хоз. работ и ср. сдельной перестроен: строк %1.").arg(report.worksLines),
+                      QStringLiteral("Цены ср. сдельной рассчитаны: строк работ %1.").arg(report.pricedRows)};
+    if (!report.checkFailure.isEmpty())
+        return lines << QStringLiteral("Месяц перестроен; проверка не выполнена: ") + report.checkFailure;
+    return lines << QStringLiteral("Часов в табеле: %1.").arg(report.totals.hours)
+                 << QStringLiteral("Начислено с коэффициентом: %1; без коэффициента: %2.")
+                        .arg(money(report.totals.money), money(report.totals.moneyWithout))
+                 << QStringLiteral("Проверка месяца: ") + FindingsSummary(report.findings);
 }
 
 QString FindingsSummary(const QList<Finding> &findings)

@@ -80,11 +80,15 @@ struct MonthEndReport {
     int pricedRows = 0;
     QList<Finding> findings;
     MonthTotals totals;
+    // Why the check or the totals failed after the month was rebuilt (a lost
+    // connection...); empty when they were made.
+    QString checkFailure;
 };
 // Closes a month: the shift rebuild, the works rebuild and the average
 // piece-rate price in that order, in one transaction under the month's
 // exclusive lock (all of it or nothing), then the check and the totals.
-// `progress` counts the four steps.
+// Refuses (Refusal, nothing changed) a month with rows no paper can hold,
+// naming their day, worker and row. `progress` counts the four steps.
 MonthEndReport CloseMonth(int month, int year, const Progress &progress = {});
 // "Табель по сменам: строк 120" ... the report's lines, as the screen and
 // tabel-batch show it.

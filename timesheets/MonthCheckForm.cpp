@@ -137,10 +137,15 @@ void TMonthCheckForm::Button3Click()
         const ProgressBarShown shown(PB);
         report = CloseMonth(Month(), Year(), shown.progress());
     }
-    Memo1->setPlainText(QStringLiteral("Месяц %1 закрыт.\n").arg(month) + MonthEndLines(report).join(QLatin1Char('\n')));
+    const bool checked = report.checkFailure.isEmpty();
+    Memo1->setPlainText((checked ? QStringLiteral("Месяц %1 закрыт.\n") : QStringLiteral("Месяц %1 перестроен, но не проверен.\n"))
+                            .arg(month) +
+                        MonthEndLines(report).join(QLatin1Char('\n')));
     Memo1->setVisible(true);
     Findings = report.findings;
     showFindings();
+    if (!checked)
+        Label1->setText(QStringLiteral("Проверка за %1 не выполнена: %2").arg(month, report.checkFailure));
 }
 
 void TMonthCheckForm::Button2Click()

@@ -2,6 +2,7 @@
 
 #include "Changes.h"
 #include "DbError.h"
+#include "Papers.h"
 #include "Transaction.h"
 #include "Unit6.h"
 
@@ -61,6 +62,8 @@ void SetWorksDayHours(const WorksKey &key, const QDate &day)
 
 int SaveWorksRow(int id, const WorksRow &row)
 {
+    const Outsized what = OutsizedWorks(row.hours, row.price);
+    RefuseOutsized(what, what == Outsized::Hours ? row.hours : row.hours * row.price);
     Transaction tx(&DataModule6->ADO_DB);
     // A changed row keeps its day; only its key and figures change.
     std::optional<Stored> before;
