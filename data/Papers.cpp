@@ -7,7 +7,9 @@
 
 namespace {
 const double kMaxAmount = 99999999.99;
-const double kMaxHours = 24;
+// A row's hours beyond a day are the day rule's to refuse; beyond a month's
+// they are no hours at all, and their sums would leave the time sheet's cells.
+const double kMaxHours = 24 * 31;
 
 // Also true for a value that is no number (NaN): it fits nowhere.
 bool beyond(double value, double limit)
@@ -102,7 +104,7 @@ QString OutsizedText(Outsized what, double value)
         return QStringLiteral("сумма %1 р. больше допустимой %2 р.")
             .arg(formatMask(value, QStringLiteral("#,##0.00")), formatMask(kMaxAmount, QStringLiteral("#,##0.00")));
     case Outsized::Hours:
-        return QStringLiteral("часов %1, а можно от 0 до %2").arg(formatMask(value, QStringLiteral("#,##0"))).arg(kMaxHours);
+        return QStringLiteral("часов %1, а в месяце их от 0 до %2").arg(formatMask(value, QStringLiteral("#,##0"))).arg(kMaxHours);
     case Outsized::None:
         break;
     }

@@ -36,7 +36,7 @@ QString MoneyPartsCte();
 QString NetShare(const QString &gross, const QString &parentNet, const QString &partition, const QString &order);
 
 // What the papers' columns hold, for one row: a quantity and money up to
-// 99 999 999,99 and hours from 0 to 24. A row beyond them is refused when it
+// 99 999 999,99 and hours from 0 to a month's 744. A row beyond them is refused when it
 // is entered; one the enterprise system wrote is found by the month check,
 // and a month with one is not closed.
 enum class Outsized { None, Quantity, Amount, Hours };

@@ -343,8 +343,8 @@ private slots:
         WorksRow works;
         works.key = {ivanov, kMaintenanceWorks, 0, group};
         works.day = march(12);
-        works.hours = 25;
-        works.price = 150;
+        works.hours = 8;
+        works.price = 12500000.5; // 100 000 004,00
         QVERIFY_THROWS_EXCEPTION(Refusal, SaveWorksRow(0, works));
         QCOMPARE(scalar(QStringLiteral("select count(*) from accounts_dep.smena where data = :d"), {{"d", march(12)}}).toInt(), 0);
 
