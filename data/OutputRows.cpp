@@ -47,14 +47,18 @@ void updateRow(int id, const OutputRow &row)
                      binds);
 }
 
-// Where a stored row stands: its worker, shift and day; nothing once deleted.
-std::optional<TDataModule6::DayKey> storedDay(int id)
+// Where a stored row stands (its worker, shift and day) and its hours; nothing once deleted.
+struct Stored {
+    TDataModule6::DayKey day;
+    int hours = 0;
+};
+std::optional<Stored> storedRow(int id)
 {
-    const StatementResult r =
-        DataModule6->Rows(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
+    const StatementResult r = DataModule6->Rows(
+        QStringLiteral("select w_id, smena, data, time from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
     if (r.rows.isEmpty())
         return std::nullopt;
-    return TDataModule6::DayKey{r.rows[0][0].toInt(), r.rows[0][1].toInt(), r.rows[0][2].toDate()};
+    return Stored{{r.rows[0][0].toInt(), r.rows[0][1].toInt(), r.rows[0][2].toDate()}, r.rows[0][3].toInt()};
 }
 
 bool isDuplicate(int id, const OutputRow &row)
@@ -88,26 +92,30 @@ int SaveOutputRow(int id, const OutputRow &row)
 {
     refuseOutsized(row);
     Transaction tx(&DataModule6->ADO_DB);
-    std::optional<TDataModule6::DayKey> before;
+    std::optional<Stored> stored;
     if (id != 0) {
-        before = storedDay(id);
-        if (!before)
+        stored = storedRow(id);
+        if (!stored)
             throw DbError(QStringLiteral("output row %1 no longer exists").arg(id), QStringLiteral("P0002"));
     }
     const TDataModule6::DayKey after{row.workerId, row.shift, row.day};
-    DataModule6->LockShiftDays(before ? QList<TDataModule6::DayKey>{after, *before} : QList<TDataModule6::DayKey>{after});
+    DataModule6->LockShiftDays(stored ? QList<TDataModule6::DayKey>{after, stored->day} : QList<TDataModule6::DayKey>{after});
     if (isDuplicate(id, row))
         throw Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!"));
     if (id == 0)
         id = insertRow(row);
     else
         updateRow(id, row);
-    DataModule6->CheckWorkerDay(row.workerId, row.day, row.hours);
+    // What the command adds to the worker's day: a changed row that stays on
+    // it adds only its difference.
+    const bool sameDay = stored && std::get<0>(stored->day) == row.workerId && std::get<2>(stored->day) == row.day;
+    DataModule6->CheckWorkerDay(row.workerId, row.day, row.hours - (sameDay ? stored->hours : 0));
     DataModule6->SetShiftDayHours(row.workerId, row.shift, row.day);
     AnnounceChange({Change::Output, row.day, row.shift});
-    if (before && *before != after) {
-        DataModule6->SetShiftDayHours(std::get<0>(*before), std::get<1>(*before), std::get<2>(*before));
-        AnnounceChange({Change::Output, std::get<2>(*before), std::get<1>(*before)});
+    if (stored && stored->day != after) {
+        const auto &[worker, shift, day] = stored->day;
+        DataModule6->SetShiftDayHours(worker, shift, day);
+        AnnounceChange({Change::Output, day, shift});
     }
     tx.commit();
     return id;
@@ -116,10 +124,10 @@ int SaveOutputRow(int id, const OutputRow &row)
 void DeleteOutputRow(int id)
 {
     Transaction tx(&DataModule6->ADO_DB);
-    const std::optional<TDataModule6::DayKey> stored = storedDay(id);
+    const std::optional<Stored> stored = storedRow(id);
     if (!stored)
         return; // another copy deleted it already
-    const auto &[worker, shift, day] = *stored;
+    const auto &[worker, shift, day] = stored->day;
     DataModule6->LockShiftDay(worker, shift, day);
     DataModule6->Run(QStringLiteral("delete from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
     DataModule6->SetShiftDayHours(worker, shift, day);

@@ -224,7 +224,7 @@ QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
         .arg(day.year() * 100 + day.month());
 }
 
-void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int hours)
+void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int added)
 {
     TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7704, hashtext('%1:%2'))) l")
                  .arg(workerId)
@@ -236,12 +236,12 @@ void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int hours)
              {{QStringLiteral("w"), workerId}, {QStringLiteral("d"), day}});
     const int total = day24.rows.value(0).value(0).toInt();
     const QString name = day24.rows.value(0).value(1).toString().trimmed();
-    if (total <= kHoursInDay)
+    if (total <= kHoursInDay || added <= 0)
         return;
     throw Refusal(QStringLiteral("У работника %1 за %2 уже записано %3 ч.; с этой записью было бы %4 ч., а в сутках "
                                  "%5 часа. Ничего не сохранено.")
                       .arg(name, DateToStr(day))
-                      .arg(total - hours)
+                      .arg(total - added)
                       .arg(total)
                       .arg(kHoursInDay));
 }

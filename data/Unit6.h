@@ -89,11 +89,13 @@ public:
 
     // A worker's day holds at most 24 hours: his output rows of every shift and
     // his works rows together. Called inside a command's transaction after it
-    // has written `hours` for the worker on `day`; refuses the command (a
-    // Refusal naming the day and the hours recorded before) when the day
-    // would pass 24 hours. Takes the worker's day lock, so two copies saving
-    // for him at once cannot pass it together.
-    void CheckWorkerDay(int workerId, const QDate &day, int hours);
+    // has added `added` hours to the worker's day (the difference, for a
+    // changed row); refuses the command (a Refusal naming the day and the
+    // hours recorded before) when it raised the day above 24 hours. A day
+    // already over them (older rows, the enterprise system) can still be
+    // lowered or saved unchanged. Takes the worker's day lock, so two copies
+    // saving for him at once cannot pass it together.
+    void CheckWorkerDay(int workerId, const QDate &day, int added);
     static const int kHoursInDay = 24;
 
     static QString smenaSql(int shift);

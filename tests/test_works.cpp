@@ -19,6 +19,8 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Works.h"
+#include "OutputRows.h"
+#include "Handler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -472,6 +474,68 @@ private slots:
         QCOMPARE(idOf(QStringLiteral("select count(*) from accounts_dep.h_tabel where smena = 0")), 0);
     }
 
+    // A day the enterprise system left at 30 hours (20 of output, 10 of
+    // works) can still be mended: a change that lowers it or leaves it is
+    // saved, one that raises it is refused, naming the hours before and after.
+    void aDayOverTheLimitCanBeLowered_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("output lowered") << "output" << 10 << "";
+        QTest::newRow("output saved unchanged") << "output" << 20 << "";
+        QTest::newRow("output raised") << "output" << 21
+                                       << "У работника Иванов И.И. за 17.03.2031 уже записано 30 ч.; с этой записью было бы "
+                                          "31 ч., а в сутках 24 часа. Ничего не сохранено.";
+        QTest::newRow("works lowered") << "works" << 4 << "";
+        QTest::newRow("works raised") << "works" << 12
+                                      << "У работника Иванов И.И. за 17.03.2031 уже записано 30 ч.; с этой записью было бы "
+                                         "32 ч., а в сутках 24 часа. Ничего не сохранено.";
+    }
+    void aDayOverTheLimitCanBeLowered()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, hours);
+        QFETCH(QString, refusal);
+        output(ivanov, kMonday, 1, 20, 10, 10);
+        const int outputId = idOf(QStringLiteral("select id from accounts_dep.smena"));
+        const int worksId = idOf(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+                                                "i_smena, cnt, price, i_holiday, i_night) values (:g, 7777, :w, :d, 3, 2031, 1, "
+                                                "10, 150, 0, 0) returning id"),
+                                 {{"g", groupA}, {"w", ivanov}, {"d", kMonday}});
+        auto save = [&] {
+            if (row == QLatin1String("works")) {
+                this->save({ivanov, 7777, 0, groupA}, kMonday, hours, 150, false, worksId);
+                return;
+            }
+            OutputRow changed;
+            changed.workerId = ivanov;
+            changed.productId = product;
+            changed.operId = oper;
+            changed.price = 10;
+            changed.quantity = 10;
+            changed.day = kMonday;
+            changed.entered = kMonday;
+            changed.hours = hours;
+            SaveOutputRow(outputId, changed);
+        };
+        if (refusal.isEmpty()) {
+            save();
+        } else {
+            try {
+                save();
+                QFAIL("saved");
+            } catch (const Refusal &e) {
+                QCOMPARE(e.text(), refusal);
+            }
+        }
+        const int expected = refusal.isEmpty() ? hours : (row == QLatin1String("works") ? 10 : 20);
+        QCOMPARE(scalar(row == QLatin1String("works") ? QStringLiteral("select cnt from accounts_dep.fatigue")
+                                                      : QStringLiteral("select time from accounts_dep.smena"))
+                     .toInt(),
+                 expected);
+    }
+
     // ---------------------------------------------------------------- rebuild
 
     void worksRebuildMatchesTheDayByDayLoop()
@@ -585,7 +649,7 @@ private slots:
         QVERIFY(!has("B3"));       // mode 9: no day/night mark
         QVERIFY(has("AJ2"));       // "Час (р.)"
         QCOMPARE(xlsxValue(cells, QStringLiteral("AI3")).toDouble(), 250.0);
-        QVERIFY(messages->entries.isEmpty());
+        QVERIFY2(messages->entries.isEmpty(), qPrintable(messages->texts().join(QLatin1Char('\n'))));
     }
 
     void exportColumnsPerMode_data()

@@ -27,20 +27,21 @@ void lockKeys(QList<WorksKey> keys, const QDate &day)
         DataModule6->LockWorksDay(k.workerId, k.kind, k.night, k.nomId, day);
 }
 
-// A stored works row's key and day; nothing when another copy deleted it.
+// A stored works row's key, day and hours; nothing when another copy deleted it.
 struct Stored {
     WorksKey key;
     QDate day;
+    int hours = 0;
 };
 std::optional<Stored> storedRow(int id)
 {
     const StatementResult r = DataModule6->Rows(
-        QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where id=:id"),
+        QStringLiteral("select id_p, id_o, i_night, id_nom, d_date, cnt from accounts_dep.fatigue where id=:id"),
         {{QStringLiteral("id"), id}});
     if (r.rows.isEmpty())
         return std::nullopt;
     const auto &row = r.rows[0];
-    return Stored{{row[0].toInt(), row[1].toInt(), row[2].toInt(), row[3].toInt()}, row[4].toDate()};
+    return Stored{{row[0].toInt(), row[1].toInt(), row[2].toInt(), row[3].toInt()}, row[4].toDate(), row[5].toInt()};
 }
 } // namespace
 
@@ -92,7 +93,8 @@ int SaveWorksRow(int id, const WorksRow &row)
                          binds)
                  .toInt();
     }
-    DataModule6->CheckWorkerDay(row.key.workerId, day, row.hours);
+    const bool sameWorker = before && before->key.workerId == row.key.workerId;
+    DataModule6->CheckWorkerDay(row.key.workerId, day, row.hours - (sameWorker ? before->hours : 0));
     SetWorksDayHours(row.key, day);
     if (before && !(before->key == row.key))
         SetWorksDayHours(before->key, day);
