@@ -214,7 +214,7 @@ private slots:
                       QCOMPARE(Form19->PageControl1->count(), 3);
                       QCOMPARE(Form19->ComboBox1->currentText(), QStringLiteral("Апрель"));
                       QCOMPARE(Form19->ComboBox2->currentText(), QStringLiteral("2031"));
-                      QCOMPARE(Form19->ComboBox2->itemText(0), QStringLiteral("2007"));
+                      QCOMPARE(Form19->ComboBox2->itemText(0), QStringLiteral("1900"));
                       QAbstractItemModel *m = Form19->DBGrid1->model();
                       QCOMPARE(m->columnCount(), 33);
                       QCOMPARE(m->rowCount(), 1);
@@ -249,11 +249,28 @@ private slots:
         QCOMPARE(messages->texts()[1], QStringLiteral("Табель по сменам за Март 2031 перестроен: строк 1."));
     }
 
+    // The year box holds every year the register's date picker takes, so its
+    // month opens and rebuilds: before 2007 too.
+    void yearBoxReachesTheRegisterYear_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("2005") << QDate(2005, 3, 15);
+        QTest::newRow("2031") << QDate(2031, 5, 20);
+    }
     void yearBoxReachesTheRegisterYear()
     {
-        Form1->DateT->setDate(QDate(2031, 5, 20));
+        QFETCH(QDate, day);
+        output(workers[0], day, 1, 8);
+        Form1->DateT->setDate(day);
         withModal([] { Form1->N13->trigger(); },
-                  [&](QWidget *) { QCOMPARE(Form19->ComboBox2->currentText(), QStringLiteral("2031")); });
+                  [&](QWidget *) {
+                      QCOMPARE(Form19->ComboBox2->currentText(), QString::number(day.year()));
+                      QTest::mouseClick(Form19->Button1, Qt::LeftButton);
+                  });
+        QVERIFY2(messages->texts().value(0).startsWith(
+                     QStringLiteral("Перестроить: Табель по сменам за %1?").arg(MonthTitle(day.month(), day.year()))),
+                 qPrintable(messages->texts().join(QLatin1Char('\n'))));
+        QCOMPARE(sheet(day.month(), day.year()).size(), 1);
     }
 
     void screenPrintsAndExports()

@@ -24,10 +24,10 @@ QString MonthTitle(int month, int year)
     return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year);
 }
 
-QStringList YearItems(int latest)
+QStringList YearItems()
 {
     QStringList years;
-    for (int y = 2007; y <= qMax(latest, Today().year()); ++y)
+    for (int y = EarliestDay().year(); y <= LatestDay().year(); ++y)
         years << QString::number(y);
     return years;
 }

@@ -27,8 +27,9 @@ MonthPeriod MonthBounds(int month, int year);
 const QStringList &MonthNames();
 // "Март 2026": the month's name and the year, as the sheets title them.
 QString MonthTitle(int month, int year);
-// The years a year box offers: 2007 to this year, or to `latest` when later.
-QStringList YearItems(int latest);
+// The years a year box offers: every year the date pickers accept, so any
+// register date's month can be opened and rebuilt.
+QStringList YearItems();
 
 // A day column of a month sheet: a working day, a Saturday or Sunday, or a
 // day the month does not have.

@@ -75,7 +75,7 @@ TForm19::TForm19(QWidget *parent) : TForm(parent, QStringLiteral("Form19"))
     ComboBox1 = make<QComboBox>(this, "ComboBox1");
     ComboBox1->addItems(MonthNames());
     ComboBox2 = make<QComboBox>(this, "ComboBox2");
-    ComboBox2->addItems(YearItems(Today().year()));
+    ComboBox2->addItems(YearItems());
     Button5 = make<QPushButton>(this, "Button5", QStringLiteral("Обновить"));
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Выход"));
     setCancelButton(Button4);
@@ -121,14 +121,8 @@ int TForm19::Year() const
 
 void TForm19::Open(const QDate &registerDate)
 {
-    // The year list reaches the register date's year, so the opening always finds it.
-    const QString year = QString::number(registerDate.year());
-    if (ComboBox2->findText(year) < 0) {
-        ComboBox2->clear();
-        ComboBox2->addItems(YearItems(registerDate.year()));
-    }
     ComboBox1->setCurrentIndex(registerDate.month() - 1);
-    ComboBox2->setCurrentIndex(ComboBox2->findText(year));
+    ComboBox2->setCurrentIndex(ComboBox2->findText(QString::number(registerDate.year())));
     runHandler([this] { ComboBox1Change(); });
     ShowModal();
     for (Dataset *ds : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
