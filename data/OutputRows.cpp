@@ -8,6 +8,8 @@
 #include "Transaction.h"
 #include "Unit6.h"
 
+#include <QMap>
+#include <QSet>
 #include <optional>
 
 namespace {
@@ -133,6 +135,44 @@ void DeleteOutputRow(int id)
     DataModule6->SetShiftDayHours(worker, shift, day);
     AnnounceChange({Change::Output, day, shift});
     tx.commit();
+}
+
+int DeleteOutputRowsOfProduct(int productId)
+{
+    const Binds product{{QStringLiteral("id"), productId}};
+    Transaction tx(&DataModule6->ADO_DB);
+    // Years of rows may go: each month once, exclusively, instead of a lock per day.
+    for (const auto &m : DataModule6
+                             ->Rows(QStringLiteral("select distinct extract(year from data)::int as y, extract(month from "
+                                                   "data)::int as m from accounts_dep.smena where i_id=:id and data is not "
+                                                   "null order by 1, 2"),
+                                    product)
+                             .rows)
+        DataModule6->LockMonth(m[1].toInt(), m[0].toInt(), true);
+    const StatementResult gone = DataModule6->Rows(
+        QStringLiteral("delete from accounts_dep.smena where i_id=:id returning w_id, smena, data"), product);
+    // The cells the rows leave, by day of the month: one statement per day sets
+    // them all to what their remaining rows hold (empty without rows).
+    QMap<int, QSet<QString>> cells;
+    QSet<QPair<QDate, int>> days;
+    for (const auto &r : gone.rows) {
+        const QDate day = r[2].toDate();
+        if (!day.isValid() || r[1].toInt() < 1)
+            continue;
+        days << qMakePair(day, r[1].toInt());
+        if (!r[0].isNull())
+            cells[day.day()] << QStringLiteral("(%1, %2, %3, %4)").arg(r[0].toInt()).arg(r[1].toInt()).arg(day.year()).arg(day.month());
+    }
+    for (auto c = cells.begin(); c != cells.end(); ++c)
+        DataModule6->Run(QStringLiteral("update accounts_dep.h_tabel h set d%1=(select sum(s.time) from accounts_dep.smena s "
+                                        "where s.w_id=h.w_id and s.smena=h.smena and s.data=make_date(h.year, h.month, %1)) "
+                                        "where h.smena>0 and (h.w_id, h.smena, h.year, h.month) in (values %2)")
+                             .arg(c.key())
+                             .arg(QStringList(c.value().begin(), c.value().end()).join(QStringLiteral(", "))));
+    for (const auto &[day, shift] : days)
+        AnnounceChange({Change::Output, day, shift});
+    tx.commit();
+    return int(gone.rows.size());
 }
 
 void MarkOutputRow(int id, const QString &mark)

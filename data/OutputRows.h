@@ -38,6 +38,12 @@ int SaveOutputRow(int id, const OutputRow &row);
 // another copy deleted already is left as it is.
 void DeleteOutputRow(int id);
 
+// Deletes every output row of a product, as a product's delete takes them
+// with it: the months they lie in are locked as a rebuild locks them, the
+// shift cells of every day they leave are set again, and the other copies
+// are told. Joins the caller's transaction. Answers how many rows went.
+int DeleteOutputRowsOfProduct(int productId);
+
 // Sets an output row's acceptance mark ("ok", "no").
 void MarkOutputRow(int id, const QString &mark);
 // The marks of an accepted row: the program's "ok" and the enterprise's "да".

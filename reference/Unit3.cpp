@@ -5,6 +5,7 @@
 #include "Handler.h"
 #include "Lookup.h"
 #include "Messages.h"
+#include "OutputRows.h"
 #include "Transaction.h"
 #include "Unit6.h"
 #include "Unit7.h"
@@ -118,7 +119,7 @@ void TForm3::Button3Click()
         if (dropOperations)
             run(QStringLiteral("delete from accounts_dep.oper o where o.i_id =:id"));
         if (dropOutput)
-            run(QStringLiteral("delete from accounts_dep.smena s where s.i_id =:id"));
+            DeleteOutputRowsOfProduct(id);
         if (dropProduct)
             run(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=:id"));
         tx.commit();

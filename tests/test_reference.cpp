@@ -3,6 +3,8 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Lookup.h"
+#include "MonthCheck.h"
+#include "OutputRows.h"
 #include "Screens.h"
 #include "ScreenFixture.h"
 #include "TestSupport.h"
@@ -493,6 +495,57 @@ private slots:
         QCOMPARE(messages->texts(), QStringList(3, QStringLiteral("Все поля должны быть заполнены!")));
         QCOMPARE(rows(QStringLiteral("select nom, massa from accounts_dep.izdel where marka = 'Без группы'")),
                  (QList<QVariantList>{{QStringLiteral("Верстаки"), 3.0}}));
+    }
+
+    // A product's delete takes its output rows through the data layer: the
+    // shift cells they leave are set again (another product's hours stay),
+    // the other copies hear of it, and the month check finds nothing after it.
+    void productDeleteSetsTheTimeSheetAgain()
+    {
+        const int worker = idOf(QStringLiteral("select min(id) from accounts_dep.person"));
+        const int group = idOf(QStringLiteral("select min(id) from cmn_classifier.item"));
+        const int doomed = addProduct(QStringLiteral("К удалению"), group);
+        const int kept = addProduct(QStringLiteral("Остаётся"), group);
+        const QDate day(2031, 3, 17), alone(2031, 3, 18);
+        auto save = [&](int product, const QDate &on, int hours) {
+            OutputRow row;
+            row.workerId = worker;
+            row.productId = product;
+            row.operId = addOperation(product, QStringLiteral("Резка ") + on.toString(Qt::ISODate) + QString::number(hours));
+            row.price = 10;
+            row.quantity = 1;
+            row.day = on;
+            row.entered = on;
+            row.hours = hours;
+            SaveOutputRow(0, row);
+        };
+        save(doomed, day, 5);
+        save(kept, day, 3);
+        save(doomed, alone, 7);
+        auto cell = [&](const QDate &on) {
+            return scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id = :w and smena = 1 and month = 3 and "
+                                         "year = 2031")
+                              .arg(on.day()),
+                          {{"w", worker}});
+        };
+        QCOMPARE(cell(day).toInt(), 8);
+        OtherCopy listener(QStringLiteral("listen tabel_changes;\n\\echo listening\nselect pg_sleep(1.5);\n\\echo slept\n"));
+        QVERIFY(listener.waitFor(QStringLiteral("listening")));
+        messages->answers = {true, true};
+        fromMenu(Form1->N3, [&](QWidget *) {
+            QVERIFY(DataModule6->Izdel->locate(QStringLiteral("id"), doomed));
+            click(Form3->Button3);
+        });
+        QCOMPARE(count(QStringLiteral("select count(*) from accounts_dep.smena where i_id = :p"), {{"p", doomed}}), 0);
+        QCOMPARE(cell(day).toInt(), 3);
+        QVERIFY(cell(alone).isNull());
+        QVERIFY(listener.waitFor(QStringLiteral("slept")));
+        const QString heard = listener.output();
+        QVERIFY2(heard.contains(QStringLiteral("payload \"output 2031-03-17 1\"")) &&
+                     heard.contains(QStringLiteral("payload \"output 2031-03-18 1\"")),
+                 qPrintable(heard));
+        for (const Finding &f : CheckMonth(3, 2031))
+            QVERIFY2(f.kind != FindingKind::ShiftCell, qPrintable(f.text));
     }
 
     void productDeletePaths_data()
