@@ -10,9 +10,11 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <fcntl.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 #ifdef Q_OS_WIN
 #include <io.h>
 #define dup _dup
@@ -302,25 +304,68 @@ private:
     int saved_ = -1;
 };
 
-// Whether a file ends in a zip's directory that accounts for all of it, as a
-// whole workbook does; a file cut short by a full disk does not.
-bool wholeZip(const QString &path)
+// Whether a workbook file is whole: its zip directory accounts for all of it,
+// and every part it lists inflates to its size and checksum and, being XML,
+// reads to its end. The library copies each part into the zip from a scratch
+// file it never checks, so on a nearly full disk a part stops short inside a
+// zip that is itself correct; only reading the parts tells.
+bool wholeWorkbook(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
         return false;
-    const qint64 tail = qMin<qint64>(f.size(), 22 + 65535);
-    f.seek(f.size() - tail);
-    const QByteArray end = f.read(tail);
-    const int at = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (at < 0 || at + 22 > end.size())
+    const QByteArray zip = f.readAll();
+    auto u16 = [&zip](qint64 i) { return quint32(quint8(zip[i])) | quint32(quint8(zip[i + 1])) << 8; };
+    auto u32 = [&zip, &u16](qint64 i) { return u16(i) | u16(i + 2) << 16; };
+    const qint64 end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size())
         return false;
-    auto u32 = [&end](int i) {
-        return quint32(quint8(end[i])) | quint32(quint8(end[i + 1])) << 8 | quint32(quint8(end[i + 2])) << 16 |
-               quint32(quint8(end[i + 3])) << 24;
-    };
-    const qint64 directoryAt = f.size() - tail + at;
-    return qint64(u32(at + 16)) + qint64(u32(at + 12)) == directoryAt;
+    const quint32 entries = u16(end + 10);
+    qint64 at = u32(end + 16);
+    if (at + qint64(u32(end + 12)) != end || entries == 0)
+        return false;
+    for (quint32 e = 0; e < entries; ++e) {
+        if (at + 46 > end || u32(at) != 0x02014b50)
+            return false;
+        const quint32 method = u16(at + 10), crc = u32(at + 16), packed = u32(at + 20), size = u32(at + 24);
+        const qint64 nameLength = u16(at + 28), local = u32(at + 42);
+        const QByteArray name = zip.mid(at + 46, nameLength);
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+        if (local + 30 > zip.size() || u32(local) != 0x04034b50)
+            return false;
+        const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
+        if (data + qint64(packed) > zip.size() || (method != 0 && method != 8))
+            return false;
+        QByteArray part(int(size), Qt::Uninitialized);
+        if (method == 0) {
+            if (packed != size)
+                return false;
+            part = zip.mid(data, packed);
+        } else {
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return false;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef *>(part.data());
+            z.avail_out = size;
+            const int inflated = inflate(&z, Z_FINISH);
+            const bool ended = inflated == Z_STREAM_END && z.total_out == size;
+            inflateEnd(&z);
+            if (!ended)
+                return false;
+        }
+        if (crc32(0, reinterpret_cast<const Bytef *>(part.constData()), uInt(part.size())) != crc)
+            return false;
+        if (name.endsWith(".xml") || name.endsWith(".rels")) {
+            QXmlStreamReader xml(part);
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                return false;
+        }
+    }
+    return true;
 }
 
 // Copies a finished file into the target's writer, until a write fails.
@@ -459,7 +504,7 @@ bool ExcelLink::save(const Workbook &book, const QString &path, QString *error)
             whole = workbook_close(wb) == LXW_NO_ERROR && filled;
         }
     }
-    if (!whole || !wholeZip(made.fileName())) {
+    if (!whole || !wholeWorkbook(made.fileName())) {
         target.cancel();
         return failed(WholeFile::failure(path, WholeFile::cutShort(target.scratchFolder()), QFileInfo::exists(path)));
     }

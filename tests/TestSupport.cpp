@@ -9,12 +9,14 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -202,6 +204,49 @@ BatchRun runBatch(const QStringList &args, bool connected, const QStringList &en
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+SmallDiskRun runBatchOnSmallDisk(const QStringList &args, const QString &name, int freeKb)
+{
+    // A 512 KiB disk: the old file takes one 4 KiB page, a filler all but `freeKb`.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=512k tabel-test \"$DISK\" || exit 97\n"
+        "printf old > \"$DISK/$NAME\"\n"
+        "dd if=/dev/zero of=\"$DISK/fill\" bs=1k count=$((512 - 4 - $FREE)) 2>/dev/null\n"
+        "\"$@\" -o \"$DISK/$NAME\"\n"
+        "rc=$?\n"
+        "cp \"$DISK/$NAME\" \"$OUT/file\"; ls -A \"$DISK\" > \"$OUT/left\"\n"
+        "exit $rc\n");
+    QTemporaryDir disk, out;
+    SmallDiskRun result;
+    const QStringList env{QStringLiteral("DISK=") + disk.path(), QStringLiteral("OUT=") + out.path(),
+                          QStringLiteral("NAME=") + name, QStringLiteral("FREE=%1").arg(freeKb)};
+    const QStringList connection{QStringLiteral("-d"), g_current, QStringLiteral("-s"), TestDb::host()};
+    for (const QString &namespaces : {QStringLiteral("-m"), QStringLiteral("-rm")}) {
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const QString &e : env)
+            environment.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral("unshare"), QStringList{namespaces, QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), qEnvironmentVariable("TABEL_BATCH")} +
+                                               connection + args);
+        p.waitForFinished(60000);
+        const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        if (code == 97 || (code == 1 && !QFile::exists(out.filePath(QStringLiteral("left")))))
+            continue; // no mount here; try the other way
+        result.possible = true;
+        result.run = {code, QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        QFile file(out.filePath(QStringLiteral("file")));
+        if (file.open(QIODevice::ReadOnly))
+            result.file = file.readAll();
+        QFile left(out.filePath(QStringLiteral("left")));
+        if (left.open(QIODevice::ReadOnly))
+            result.left = QString::fromUtf8(left.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        break;
+    }
+    return result;
 }
 
 QString pdfText(const QString &file)

@@ -98,6 +98,20 @@ struct BatchRun {
 };
 BatchRun runBatch(const QStringList &args, bool connected = true, const QStringList &env = {}, int fileSizeKb = 0);
 
+// tabel-batch writing its file (`-o` and the name are appended to `args`) to
+// a disk of its own with `freeKb` KiB free, where a file of that name holds
+// "old" first: a small tmpfs in a mount namespace of the job's own (as root,
+// or through a user namespace), gone when the job ends. `file` is what the
+// file held then, `left` the names in its folder; `possible` is false when
+// this machine lets no process mount one.
+struct SmallDiskRun {
+    BatchRun run;
+    QByteArray file;
+    QStringList left;
+    bool possible = false;
+};
+SmallDiskRun runBatchOnSmallDisk(const QStringList &args, const QString &name, int freeKb);
+
 // Statements for setting up fixtures and reading back results, on DataModule6's connection.
 QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 // The first column of the first row as a number: an id, a count.

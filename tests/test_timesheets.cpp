@@ -411,6 +411,53 @@ private slots:
             << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).";
     }
 
+    // On a nearly full disk a workbook is written whole or not at all, at
+    // every free space from none to more than it needs: never a file whose
+    // sheet stops short though its zip reads, reported as done.
+    void workbooksOnANearlyFullDisk_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("shift sheet") << QStringList{"export", "shift-sheet", "2031-02"};
+        QTest::newRow("piece-rate sheet") << QStringList{"export", "piece-sheet", "--mode", "9", "2031-02"};
+    }
+    void workbooksOnANearlyFullDisk()
+    {
+        QFETCH(QStringList, args);
+        exec(QStringLiteral("insert into accounts_dep.person (fio) select 'Работник ' || lpad(g::text, 2, '0') from "
+                            "generate_series(1, 60) g"));
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                            "vvod, ok) select p.id, :i, :o, 10, 1, 0, d::date, 1, 0, 8, d::date, 'ok' from accounts_dep.person p, "
+                            "generate_series(date '2031-02-01', date '2031-02-28', interval '1 day') d"),
+             {{"i", product}, {"o", oper}});
+        RebuildShifts(2, 2031);
+        int whole = 0, refused = 0;
+        for (int free = 0; free <= 160; free += 8) {
+            const SmallDiskRun small = runBatchOnSmallDisk(args, QStringLiteral("sheet.xlsx"), free);
+            if (!small.possible)
+                QSKIP("this machine lets no process mount a small disk of its own");
+            const QString at = QStringLiteral("%1 KiB free: %2").arg(free).arg(small.run.out + small.run.err);
+            QCOMPARE(small.left, (QStringList{"fill", "sheet.xlsx"})); // no scratch file stays behind
+            if (small.run.code == 0) {
+                QTemporaryDir dir;
+                QFile copy(dir.filePath(QStringLiteral("sheet.xlsx")));
+                QVERIFY(copy.open(QIODevice::WriteOnly));
+                copy.write(small.file);
+                copy.close();
+                const QJsonObject cells = xlsxCells(copy.fileName());
+                QVERIFY2(xlsxValue(cells, QStringLiteral("A65")).toString().startsWith(QStringLiteral("Работник 60")),
+                         qPrintable(at));
+                ++whole;
+            } else {
+                QVERIFY2(small.run.code == 1, qPrintable(at));
+                QCOMPARE(small.file, QByteArray("old"));
+                QVERIFY2(small.run.err.contains(QStringLiteral("на диске нет места. Прежний файл оставлен как был.")),
+                         qPrintable(at));
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 3 && whole > 1);
+    }
+
     // A file is written whole or not at all: the old one stays as it was, the
     // reason is Russian and the job fails.
     void batchFilesAreWholeOrUntouched_data()
