@@ -1,8 +1,11 @@
 #include "Startup.h"
 
+#include "Connection.h"
+
 QString ComposeConnectionString(const QString &database, const QString &server)
 {
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + server +
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + ConnectionValue(database) + QStringLiteral(";SERVER=") +
+           ConnectionValue(server) +
            QStringLiteral(";PORT=5432;UID=sys;PWD=qmtvrok;SSLmode=allow;") +
            QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
                           "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;") +

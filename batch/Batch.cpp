@@ -154,13 +154,26 @@ void readMonth(Job &job, const QString &text)
     job.month = month;
 }
 
+// A day written ГГГГ-ММ-ДД and nothing else, that the calendar has.
+QDate readDay(const QString &option, const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        throw UsageError{QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит); "
+                                        "%1 «%2» так не записан.")
+                             .arg(option, text)};
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!day.isValid())
+        throw UsageError{QStringLiteral("Нет такой даты: %1 «%2».").arg(option, text)};
+    return day;
+}
+
 // The report period: --from and --to as ГГГГ-ММ-ДД, the end excluded; and the product kind.
 void readPeriod(Job &job, const Call &c)
 {
-    job.from = QDate::fromString(c.from, Qt::ISODate);
-    job.to = QDate::fromString(c.to, Qt::ISODate);
-    if (!job.from.isValid() || !job.to.isValid())
-        throw UsageError{QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).")};
+    job.from = readDay(QStringLiteral("--from"), c.from);
+    job.to = readDay(QStringLiteral("--to"), c.to);
     if (!InCalendar(job.from) || !InCalendar(job.to))
         throw UsageError{QStringLiteral("Даты периода должны быть от %1 до %2.")
                              .arg(DateToStr(EarliestDay()), DateToStr(LatestDay()))};

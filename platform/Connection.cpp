@@ -10,14 +10,49 @@
 #include <QVariant>
 #include <QSqlError>
 
+QString ConnectionValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}')) &&
+        value == value.trimmed())
+        return value;
+    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+}
+
 ConnectionParams parseConnectionString(const QString &text)
 {
     QMap<QString, QString> values;
-    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        values.insert(part.left(eq).trimmed().toUpper(), part.mid(eq + 1).trimmed());
+    for (int at = 0; at < text.size();) {
+        const int eq = text.indexOf(QLatin1Char('='), at);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(at, eq - at).trimmed().toUpper();
+        QString value;
+        at = eq + 1;
+        while (at < text.size() && text.at(at) == QLatin1Char(' '))
+            ++at;
+        if (at < text.size() && text.at(at) == QLatin1Char('{')) {
+            // A braced value is taken whole, ";" and "=" included; "}}" is a brace.
+            for (++at; at < text.size(); ++at) {
+                if (text.at(at) == QLatin1Char('}')) {
+                    if (at + 1 < text.size() && text.at(at + 1) == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                value += text.at(at);
+            }
+            const int end = text.indexOf(QLatin1Char(';'), at);
+            at = end < 0 ? int(text.size()) : end + 1;
+        } else {
+            const int end = text.indexOf(QLatin1Char(';'), at);
+            value = text.mid(at, (end < 0 ? int(text.size()) : end) - at).trimmed();
+            at = end < 0 ? int(text.size()) : end + 1;
+        }
+        if (!key.isEmpty() && !key.contains(QLatin1Char(';')))
+            values.insert(key, value);
     }
     ConnectionParams p;
     p.database = values.value(QStringLiteral("DATABASE"));
@@ -82,8 +117,11 @@ void Connection::open()
     const ConnectionParams p = parseConnectionString(connectionString_);
     QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-    if (!db.isValid())
-        throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не установлен."));
+    if (!db.isValid()) {
+        // Qt's driver cannot load without libpq: say which of the two is missing.
+        libpq();
+        throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не установлен."), QStringLiteral("08001"));
+    }
     db.close();
     db.setDatabaseName(p.database);
     db.setHostName(p.server);

@@ -20,7 +20,12 @@ struct ConnectionParams {
     QString sslmode;
 };
 
+// Braced values ("DATABASE={plant;test}", "}}" a brace) are taken whole: a
+// name is a value, never a piece of the string.
 ConnectionParams parseConnectionString(const QString &text);
+// A value as the string holds it: braced when it has ";", a brace, or blanks
+// at its ends, as it is otherwise.
+QString ConnectionValue(const QString &value);
 
 // The driver's connect options: time-out, SSL mode, and the session settings
 // the meaning of a value depends on, pinned for the session's whole life.

@@ -99,6 +99,18 @@ private slots:
         QCOMPARE(p.sslmode, QStringLiteral("allow"));
     }
 
+    // The program's two arguments are values: a ";", "=" or a brace in them
+    // stays in the name, never starts another key.
+    void connectionNamesAreValues()
+    {
+        const ConnectionParams p =
+            parseConnectionString(ConnectionStringFromArgs({"plant;test", "db.plant;DATABASE=prodbase;UID=x}"}));
+        QCOMPARE(p.database, QStringLiteral("plant;test"));
+        QCOMPARE(p.server, QStringLiteral("db.plant;DATABASE=prodbase;UID=x}"));
+        QCOMPARE(p.user, QStringLiteral("sys"));
+        QCOMPARE(parseConnectionString(QStringLiteral("DATABASE={a}}b};SERVER= c ")).database, QStringLiteral("a}b"));
+    }
+
     void buildStamp_data()
     {
         QTest::addColumn<QString>("date");

@@ -277,6 +277,16 @@ private slots:
         QCOMPARE(page.value(QStringLiteral("fitWidth")).toInt(), 1);
         QCOMPARE(page.value(QStringLiteral("freeze")).toString(), QStringLiteral("A3"));
 
+        // A tab or a line break in a worker's name keeps each finding on a line of six fields.
+        exec(QStringLiteral("update accounts_dep.person set fio = 'Петров\tП.\nП.' where id = :w"), {{"w", petrov}});
+        exec(QStringLiteral("update cmn_contractor.person set s_caption = 'Петров\tП.\nП.' where id = :w"), {{"w", petrov}});
+        run = runBatch({QStringLiteral("check"), QStringLiteral("2031-03")});
+        const QStringList split = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(split.size(), expectedKeys.size() + 1);
+        for (const QString &line : split.mid(0, expectedKeys.size()))
+            QVERIFY2(line.count(QLatin1Char('\t')) == 5, qPrintable(line));
+        QVERIFY(run.out.contains(QStringLiteral("\tПетров П. П. (№ 2)\t")));
+
         run = runBatch({QStringLiteral("check"), QStringLiteral("2031-04")});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out.trimmed(), QStringLiteral("Проверка за Апрель 2031: расхождений нет."));

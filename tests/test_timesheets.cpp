@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -408,7 +409,13 @@ private slots:
             << "Конец периода (--to) должен быть позже начала (--from): конец не входит в период.";
         QTest::newRow("a day no calendar has")
             << QStringList{"report", "products", "--from", "2031-02-29", "--to", "2031-03-01", "-o", "x.pdf"} << 2
-            << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит).";
+            << "Нет такой даты: --from «2031-02-29».";
+        QTest::newRow("a day with more after it")
+            << QStringList{"report", "workers", "--from", "2031-03-01xyz", "--to", "2031-04-01", "-o", "x.pdf"} << 2
+            << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит); --from «2031-03-01xyz» так не записан.";
+        QTest::newRow("no period") << QStringList{"report", "workers", "-o", "x.pdf"} << 2
+                                   << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит); --from «» так не "
+                                      "записан.";
     }
 
     // On a nearly full disk a workbook is written whole or not at all, at
@@ -521,6 +528,48 @@ private slots:
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("month.") + kind});
         }
     }
+    // A database's or server's name is a value: one that holds ";" or
+    // "DATABASE=" names no other database, it fails to connect.
+    void batchNamesAreValues_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("a database name with more after ;") << "%db;test" << "%host";
+        QTest::newRow("a database name naming another") << "nosuch;DATABASE=%db" << "%host";
+        QTest::newRow("a server naming a database") << "nosuch" << "%host;DATABASE=%db";
+        QTest::newRow("a braced database name") << "{nosuch};DATABASE=%db" << "%host";
+    }
+    void batchNamesAreValues()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, server);
+        const QString current = scalar(QStringLiteral("select current_database()")).toString();
+        database.replace(QStringLiteral("%db"), current);
+        server.replace(QStringLiteral("%db"), current).replace(QStringLiteral("%host"), TestDb::host());
+        const BatchRun run = runBatch({"-d", database, "-s", server, "rebuild-shifts", "2031-03"}, false);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("Нет подключения к базе данных: Нет связи с базой данных.")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    // Without libpq the job says so, not that Qt's driver is missing.
+    void batchWithoutLibpq()
+    {
+        QProcess p;
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 QStringLiteral("for f in $(ldconfig -p | sed -n 's/.*libpq[.]so[.]5 .*=> //p'); do mount --bind /dev/null "
+                                "\"$f\" || exit 97; done; exec \"$0\" -d x check 2031-03"),
+                 qEnvironmentVariable("TABEL_BATCH")});
+        p.waitForFinished(60000);
+        if (p.exitCode() == 97 || p.exitStatus() != QProcess::NormalExit)
+            QSKIP("this machine lets no process hide a library of its own");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("Не найдена библиотека клиента PostgreSQL libpq")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("QPSQL")), qPrintable(err));
+    }
+
     void batchRefusals()
     {
         QFETCH(QStringList, args);

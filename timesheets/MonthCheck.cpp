@@ -14,6 +14,7 @@
 #include "Works.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -683,14 +684,19 @@ QString FindingsSummary(const QList<Finding> &findings)
 
 QStringList FindingLines(const QList<Finding> &findings)
 {
+    // A tab or a line break in a name would split the line for whatever reads it.
+    auto field = [](QString text) {
+        static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]"));
+        return text.replace(breaks, QStringLiteral(" "));
+    };
     QStringList lines;
     for (const Finding &f : findings)
         lines << QStringList{KindInfo(f.kind).code,
                              f.day.isValid() ? f.day.toString(Qt::ISODate) : QStringLiteral("-"),
                              f.shift ? QString::number(f.shift) : QStringLiteral("-"),
-                             f.worker,
-                             f.text,
-                             f.rows}
+                             field(f.worker),
+                             field(f.text),
+                             field(f.rows)}
                      .join(QLatin1Char('\t'));
     return lines;
 }
