@@ -594,8 +594,12 @@ QList<Finding> CheckMonth(int month, int year)
     std::stable_sort(found.begin(), found.end(), [](const Finding &x, const Finding &y) {
         if (x.kind != y.kind)
             return x.kind < y.kind;
-        if (const int byName = QString::localeAwareCompare(x.worker, y.worker))
+        // Name, then number, as papers order workers.
+        if (const int byName = QString::localeAwareCompare(x.worker.section(QStringLiteral(" (№ "), 0, 0),
+                                                           y.worker.section(QStringLiteral(" (№ "), 0, 0)))
             return byName < 0;
+        if (x.workerId != y.workerId)
+            return x.workerId < y.workerId;
         return std::make_tuple(x.day, x.shift, x.rows) < std::make_tuple(y.day, y.shift, y.rows);
     });
     return found;

@@ -21,10 +21,13 @@
 TMonthCheckForm *MonthCheckForm = nullptr;
 
 namespace {
-// Findings of these kinds are mended in the works list.
-bool inWorksList(FindingKind kind)
+// Findings of these kinds are mended in the works list (a row too large
+// without a shift is a works row).
+bool inWorksList(const Finding &finding)
 {
-    return kind == FindingKind::WorksCell || kind == FindingKind::AveragePrice || kind == FindingKind::ZeroPrice;
+    const FindingKind kind = finding.kind;
+    return kind == FindingKind::WorksCell || kind == FindingKind::AveragePrice || kind == FindingKind::ZeroPrice ||
+           (kind == FindingKind::Outsized && finding.shift == 0);
 }
 } // namespace
 
@@ -165,7 +168,7 @@ void TMonthCheckForm::GoTo(const Finding &finding)
 {
     if (!finding.day.isValid())
         return;
-    if (inWorksList(finding.kind)) {
+    if (inWorksList(finding)) {
         Form25->Open(finding.day);
         MonthChanged();
         return;
