@@ -562,9 +562,10 @@ private slots:
                                 "\"$f\" || exit 97; done; exec \"$0\" -d x check 2031-03"),
                  qEnvironmentVariable("TABEL_BATCH")});
         p.waitForFinished(60000);
-        if (p.exitCode() == 97 || p.exitStatus() != QProcess::NormalExit)
-            QSKIP("this machine lets no process hide a library of its own");
         const QString err = QString::fromUtf8(p.readAllStandardError());
+        // A chroot's root is no mount point: no mount namespace of its own there.
+        if (p.exitCode() == 97 || p.exitStatus() != QProcess::NormalExit || err.startsWith(QStringLiteral("unshare:")))
+            QSKIP("this machine lets no process hide a library of its own");
         QCOMPARE(p.exitCode(), 1);
         QVERIFY2(err.contains(QStringLiteral("Не найдена библиотека клиента PostgreSQL libpq")), qPrintable(err));
         QVERIFY2(!err.contains(QStringLiteral("QPSQL")), qPrintable(err));
