@@ -77,16 +77,11 @@ bool isDuplicate(int id, const OutputRow &row)
                        key)
                .toInt() > 0;
 }
-} // namespace
 
-namespace {
 // A row no paper can hold is refused before anything is written.
 void refuseOutsized(const OutputRow &row)
 {
-    const Outsized what = OutsizedOutput(double(row.quantity), row.defects, row.price, row.hours);
-    RefuseOutsized(what, what == Outsized::Quantity ? double(row.quantity)
-                         : what == Outsized::Amount ? (double(row.quantity) - row.defects) * row.price
-                                                    : row.hours);
+    RefuseOutsized(OutsizedOutput(double(row.quantity), row.defects, row.price, row.hours));
 }
 } // namespace
 

@@ -74,24 +74,24 @@ money_parts as (
                       QStringLiteral("w, grp"), QStringLiteral("kind, night")));
 }
 
-Outsized OutsizedOutput(double quantity, double defects, double price, double hours)
+OutsizedValue OutsizedOutput(double quantity, double defects, double price, double hours)
 {
     if (beyond(quantity, kMaxAmount))
-        return Outsized::Quantity;
-    if (beyond((quantity - defects) * price, kMaxAmount))
-        return Outsized::Amount;
+        return {Outsized::Quantity, quantity};
+    if (const double amount = (quantity - defects) * price; beyond(amount, kMaxAmount))
+        return {Outsized::Amount, amount};
     if (hours < 0 || beyond(hours, kMaxHours))
-        return Outsized::Hours;
-    return Outsized::None;
+        return {Outsized::Hours, hours};
+    return {};
 }
 
-Outsized OutsizedWorks(double hours, double price)
+OutsizedValue OutsizedWorks(double hours, double price)
 {
     if (hours < 0 || beyond(hours, kMaxHours))
-        return Outsized::Hours;
+        return {Outsized::Hours, hours};
     if (beyond(hours * price, kMaxAmount))
-        return Outsized::Amount;
-    return Outsized::None;
+        return {Outsized::Amount, hours * price};
+    return {};
 }
 
 QString OutsizedText(Outsized what, double value)
@@ -111,11 +111,11 @@ QString OutsizedText(Outsized what, double value)
     return QString();
 }
 
-void RefuseOutsized(Outsized what, double value)
+void RefuseOutsized(const OutsizedValue &found)
 {
-    if (what == Outsized::None)
+    if (found.what == Outsized::None)
         return;
-    QString text = OutsizedText(what, value);
+    QString text = OutsizedText(found.what, found.value);
     text[0] = text[0].toUpper();
     throw Refusal(text + QStringLiteral(": такую строку не вместят табели и отчеты. Ничего не сохранено."));
 }

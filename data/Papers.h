@@ -40,13 +40,18 @@ QString NetShare(const QString &gross, const QString &parentNet, const QString &
 // is entered; one the enterprise system wrote is found by the month check,
 // and a month with one is not closed.
 enum class Outsized { None, Quantity, Amount, Hours };
-Outsized OutsizedOutput(double quantity, double defects, double price, double hours);
-Outsized OutsizedWorks(double hours, double price);
+// Which limit a row passes first, and its value there.
+struct OutsizedValue {
+    Outsized what = Outsized::None;
+    double value = 0;
+};
+OutsizedValue OutsizedOutput(double quantity, double defects, double price, double hours);
+OutsizedValue OutsizedWorks(double hours, double price);
 // "сумма 1 199 999 988,00 р. больше допустимой 99 999 999,99 р."
 QString OutsizedText(Outsized what, double value);
 // Refuses (Refusal) a row being entered beyond the limits, naming the value;
-// nothing when `what` is None.
-void RefuseOutsized(Outsized what, double value);
+// nothing when it is within them.
+void RefuseOutsized(const OutsizedValue &found);
 // The rows of [:from, :to) beyond the limits: src (1 output, 2 works), id,
 // w, day, shift, what (Outsized as a number) and the value.
 QString OutsizedRowsSql();

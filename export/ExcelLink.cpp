@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -304,6 +305,27 @@ private:
     int saved_ = -1;
 };
 
+// A zip entry's content, stored (method 0) or deflated (8), when it comes out
+// at exactly `size` bytes; nothing otherwise.
+std::optional<QByteArray> zipPart(const QByteArray &packed, quint32 method, quint32 size)
+{
+    if (method == 0)
+        return packed.size() == qint64(size) ? std::optional<QByteArray>(packed) : std::nullopt;
+    if (method != 8)
+        return std::nullopt;
+    QByteArray part(int(size), Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    z.avail_in = uInt(packed.size());
+    z.next_out = reinterpret_cast<Bytef *>(part.data());
+    z.avail_out = size;
+    const bool ended = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size;
+    inflateEnd(&z);
+    return ended ? std::optional<QByteArray>(part) : std::nullopt;
+}
+
 // Whether a workbook file is whole: its zip directory accounts for all of it,
 // and every part it lists inflates to its size and checksum and, being XML,
 // reads to its end. The library copies each part into the zip from a scratch
@@ -334,31 +356,13 @@ bool wholeWorkbook(const QString &path)
         if (local + 30 > zip.size() || u32(local) != 0x04034b50)
             return false;
         const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
-        if (data + qint64(packed) > zip.size() || (method != 0 && method != 8))
+        if (data + qint64(packed) > zip.size())
             return false;
-        QByteArray part(int(size), Qt::Uninitialized);
-        if (method == 0) {
-            if (packed != size)
-                return false;
-            part = zip.mid(data, packed);
-        } else {
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-                return false;
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
-            z.avail_in = packed;
-            z.next_out = reinterpret_cast<Bytef *>(part.data());
-            z.avail_out = size;
-            const int inflated = inflate(&z, Z_FINISH);
-            const bool ended = inflated == Z_STREAM_END && z.total_out == size;
-            inflateEnd(&z);
-            if (!ended)
-                return false;
-        }
-        if (crc32(0, reinterpret_cast<const Bytef *>(part.constData()), uInt(part.size())) != crc)
+        const std::optional<QByteArray> part = zipPart(zip.mid(data, packed), method, size);
+        if (!part || crc32(0, reinterpret_cast<const Bytef *>(part->constData()), uInt(part->size())) != crc)
             return false;
         if (name.endsWith(".xml") || name.endsWith(".rels")) {
-            QXmlStreamReader xml(part);
+            QXmlStreamReader xml(*part);
             while (!xml.atEnd())
                 xml.readNext();
             if (xml.hasError())

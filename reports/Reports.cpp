@@ -205,6 +205,15 @@ const QString kProductsOfOutput = QStringLiteral(R"(from output o
   join accounts_dep.oper op on op.id = o.o_id
   join kinds k on k.id = op.vid)");
 
+// The period's money parts, and everyone's maintenance and average
+// piece-rate works, with and without the coefficient (`everyone`).
+QString moneyOfPeriod()
+{
+    return MoneyPartsCte() + QStringLiteral(R"(,
+everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
+  sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts))");
+}
+
 QList<ReportGroup> byWorkers(const TReportLayout *layout)
 {
     Cells nomFooter{font(9, true), 11.6 / 2};
@@ -360,8 +369,6 @@ in_groups as (
     sum(net) filter (where kind = 7778) as n8
   from money_parts group by w, coalesce(grp, 0)),
 per_worker as (select w, sum(gross) as s78, sum(net) as n78 from money_parts where kind <> 0 group by w),
-everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
-  sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts),
 %5
 select n.fio, n.worker, l.w_id, l.kolvo, v.vid, l.summa::numeric(15,2) as summa,
   (%6)::numeric(15,2) as summa_net,
@@ -380,7 +387,7 @@ from lines l
   left join per_worker pw on pw.w = l.w_id
   cross join everyone e
 order by n.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
-                            .arg(kKinds, MoneyPartsCte(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
+                            .arg(kKinds, moneyOfPeriod(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
                                  WorkerNamesCte(QStringLiteral("select w_id from lines")),
                                  NetShare(QStringLiteral("l.summa"), QStringLiteral("coalesce(ig.out_net, 0)"),
                                           QStringLiteral("l.w_id, l.id_nom"), QStringLiteral("l.kind, l.naimen, l.color")));
@@ -438,8 +445,6 @@ per_worker as (
     sum(net) filter (where kind = 7778 and night = 0) as n8, sum(net) filter (where kind = 7778 and night = 1) as n8n,
     sum(net) filter (where kind = 0) as out_net
   from money_parts group by w),
-everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filter (where kind = 7778) as s8,
-  sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts),
 %5
 select n.fio, n.worker, l.w_id, l.marka, v.vid, l.naimen, l.sum_time, l.kolvo, l.brk, l.summa::numeric(15,2) as summa,
   (%6)::numeric(15,2) as summa_net, l.color, l.s_prize,
@@ -457,7 +462,7 @@ from lines l
   left join per_worker w on w.w = l.w_id
   cross join everyone e
 order by n.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
-                            .arg(kKinds, MoneyPartsCte(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
+                            .arg(kKinds, moneyOfPeriod(), OutputAmount(QStringLiteral("s")), kOutputOfPeriod,
                                  WorkerNamesCte(QStringLiteral("select w_id from lines")),
                                  NetShare(QStringLiteral("l.summa"), QStringLiteral("coalesce(w.out_net, 0)"),
                                           QStringLiteral("l.w_id"), QStringLiteral("l.marka, l.kind, l.naimen, l.color")));

@@ -206,6 +206,20 @@ BatchRun runBatch(const QStringList &args, bool connected, const QStringList &en
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+OutputRow outputRow(int worker, int product, int oper, const QDate &day, int hours, double price, qlonglong quantity)
+{
+    OutputRow row;
+    row.workerId = worker;
+    row.productId = product;
+    row.operId = oper;
+    row.price = price;
+    row.quantity = quantity;
+    row.day = day;
+    row.entered = day;
+    row.hours = hours;
+    return row;
+}
+
 SmallDiskRun runBatchOnSmallDisk(const QStringList &args, const QString &name, int freeKb)
 {
     // A 512 KiB disk: the old file takes one 4 KiB page, a filler all but `freeKb`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Messages.h"
+#include "OutputRows.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -118,6 +119,9 @@ QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &binds
 int idOf(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 int exec(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
 QList<QVariantList> rows(const QString &sql, const QList<QPair<QString, QVariant>> &binds = {});
+
+// An output row as the register's editor fills it, entered on its day, shift 1.
+OutputRow outputRow(int worker, int product, int oper, const QDate &day, int hours, double price = 10, qlonglong quantity = 1);
 
 // Reference rows a fixture starts from, each answering its new id.
 int addWorker(const QString &fio, const QString &position = QString());

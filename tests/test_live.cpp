@@ -28,17 +28,9 @@ class TestLive : public QObject {
 
     OutputRow row(int worker, int colour, int shift = 1, const QDate &day = kDay)
     {
-        OutputRow r;
-        r.workerId = worker;
-        r.productId = product;
-        r.operId = oper;
-        r.price = 10;
-        r.quantity = 5;
-        r.day = day;
+        OutputRow r = outputRow(worker, product, oper, day, 2, 10, 5);
         r.shift = shift;
         r.colour = colour;
-        r.hours = 2;
-        r.entered = day;
         return r;
     }
     // Another workstation's save, as the program sends it: the row and the

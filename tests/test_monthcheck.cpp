@@ -334,14 +334,7 @@ private slots:
     void outsizedRowIsFoundAndStopsTheClose()
     {
         cleanMonth();
-        OutputRow entered;
-        entered.workerId = ivanov;
-        entered.productId = product;
-        entered.operId = oper;
-        entered.price = 20;
-        entered.quantity = 99999999;
-        entered.day = march(12);
-        entered.hours = 8;
+        const OutputRow entered = outputRow(ivanov, product, oper, march(12), 8, 20, 99999999);
         const QString amount = QStringLiteral("сумма 1\u00A0999\u00A0999\u00A0980,00 р. больше допустимой 99\u00A0999\u00A0999,99 р.");
         try {
             SaveOutputRow(0, entered);

@@ -106,6 +106,17 @@ class TestPapers : public QObject {
               {"t", hours}});
     }
 
+    // A group with one product and its operation, for a fixture's rows.
+    struct Priced {
+        int group, product, oper;
+    };
+    static Priced pricedProduct()
+    {
+        const int group = addGroup(QStringLiteral("Верстаки"));
+        const int product = addProduct(QStringLiteral("ВМ-1"), group);
+        return {group, product, addOperation(product, QStringLiteral("Резка"))};
+    }
+
     // The workers as papers name them, by id.
     static QMap<int, QString> labels()
     {
@@ -271,9 +282,7 @@ from amounts a join cmn_classifier.item i on i.id = a.grp group by a.w, i.s_capt
     // and the sheet's hours are the table's.
     void everyTimeSheetLinePrints()
     {
-        const int group = addGroup(QStringLiteral("Верстаки"));
-        const int product = addProduct(QStringLiteral("ВМ-1"), group);
-        const int oper = addOperation(product, QStringLiteral("Резка"));
+        const auto [group, product, oper] = pricedProduct();
         const int antonov = addWorker(QStringLiteral("Антонов А.А."));
         const int borisov = addWorker(QStringLiteral("Борисов Б.Б."));
         const int coded = addWorker(QStringLiteral("Кодов К.К."));
@@ -333,9 +342,7 @@ from amounts a join cmn_classifier.item i on i.id = a.grp group by a.w, i.s_capt
     // all of them put the first number first.
     void namesakesAreToldApartInOneOrder()
     {
-        const int group = addGroup(QStringLiteral("Верстаки"));
-        const int product = addProduct(QStringLiteral("ВМ-1"), group);
-        const int oper = addOperation(product, QStringLiteral("Резка"));
+        const auto [group, product, oper] = pricedProduct();
         const int first = addWorker(QStringLiteral("Иванов И.И."));
         const int second = addWorker(QStringLiteral("Иванов И.И."));
         // The second one's rows come first, so an order by the name alone would list him first.

@@ -508,16 +508,8 @@ private slots:
         const int kept = addProduct(QStringLiteral("Остаётся"), group);
         const QDate day(2031, 3, 17), alone(2031, 3, 18);
         auto save = [&](int product, const QDate &on, int hours) {
-            OutputRow row;
-            row.workerId = worker;
-            row.productId = product;
-            row.operId = addOperation(product, QStringLiteral("Резка ") + on.toString(Qt::ISODate) + QString::number(hours));
-            row.price = 10;
-            row.quantity = 1;
-            row.day = on;
-            row.entered = on;
-            row.hours = hours;
-            SaveOutputRow(0, row);
+            const int oper = addOperation(product, QStringLiteral("Резка ") + on.toString(Qt::ISODate) + QString::number(hours));
+            SaveOutputRow(0, outputRow(worker, product, oper, on, hours));
         };
         save(doomed, day, 5);
         save(kept, day, 3);

@@ -508,16 +508,7 @@ private slots:
                 this->save({ivanov, 7777, 0, groupA}, kMonday, hours, 150, false, worksId);
                 return;
             }
-            OutputRow changed;
-            changed.workerId = ivanov;
-            changed.productId = product;
-            changed.operId = oper;
-            changed.price = 10;
-            changed.quantity = 10;
-            changed.day = kMonday;
-            changed.entered = kMonday;
-            changed.hours = hours;
-            SaveOutputRow(outputId, changed);
+            SaveOutputRow(outputId, outputRow(ivanov, product, oper, kMonday, hours, 10, 10));
         };
         if (refusal.isEmpty()) {
             save();

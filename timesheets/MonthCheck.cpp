@@ -492,9 +492,10 @@ QList<Finding> paperFindings(int month, int year)
     QList<Finding> found;
     for (const auto &r : diffs.rows) {
         const Paper &paper = list[r[0].toInt()];
+        // A figure the paper does not show is null on both sides.
         const bool showsHours = !r[2].isNull() || !r[5].isNull();
         const bool showsMoney = !r[3].isNull() || !r[6].isNull();
-        const bool showsNet = paper.figures.contains(QStringLiteral("sum_all_12")) || paper.figures.contains(QStringLiteral("summa_net"));
+        const bool showsNet = !r[4].isNull() || !r[7].isNull();
         Finding f;
         f.kind = FindingKind::PaperDiffers;
         f.workerId = r[1].toInt();

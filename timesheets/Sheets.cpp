@@ -157,7 +157,13 @@ MonthSheet shiftSheet()
     MonthSheet s;
     s.name = QStringLiteral("shift-sheet");
     s.caption = QStringLiteral("Табель по времени");
-    s.sql = TForm15::MonthSql();
+    // One line per worker over all his time-sheet rows of the month, shifts
+    // and works alike, so the sheet's hours are the table's.
+    s.sql = linesOfMonth(QString()) +
+            QStringLiteral("\nselect n.fio, n.worker, h.w_id, %1,\nsum(%2) as summ\nfrom lines h join names n on n.id = h.w_id\n"
+                           "group by h.w_id, n.fio, n.worker order by n.fio, h.w_id")
+                .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
+                     ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
     s.columns << Column("worker", "Фамилия И. О.").grid(208).print(0, 80.4, Qt::AlignLeft).sheet(1, "Фамилия И.О.", true);
     QList<SheetColumn> days = dayColumns(2);
     for (int d = 1; d <= 31; ++d)

@@ -2,7 +2,6 @@
 
 #include "Dataset.h"
 #include "Format.h"
-#include "Papers.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "Unit6.h"
@@ -21,19 +20,6 @@ QFont bold()
     return f;
 }
 } // namespace
-
-// One line per worker over all his time-sheet rows of the month, shifts and
-// works alike, so the sheet's hours are the table's: every line prints under
-// the worker's name and number, namesakes apart.
-QString TForm15::MonthSql()
-{
-    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel where month=:month and year=:year),\n") +
-           WorkerNamesCte(QStringLiteral("select w_id from lines")) +
-           QStringLiteral("\nselect n.fio, n.worker, l.w_id, %1,\nsum(%2) as summ\nfrom lines l join names n on n.id = l.w_id\n"
-                          "group by l.w_id, n.fio, n.worker order by n.fio, l.w_id")
-               .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
-                    ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
-}
 
 TForm15::TForm15(QObject *parent)
     : PrintLayout(parent, QStringLiteral("Form15"), new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel")))

@@ -23,8 +23,6 @@ public:
 
     // The left edges (mm) of the 31 day columns.
     static const double DayLeft[31];
-    // The month of every worker: his name, each day's hours over all his rows, and their sum.
-    static QString MonthSql();
 
     // "Табель по сменам 2026-11.pdf"
     QString FileName() const override;

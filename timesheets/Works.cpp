@@ -63,8 +63,7 @@ void SetWorksDayHours(const WorksKey &key, const QDate &day)
 
 int SaveWorksRow(int id, const WorksRow &row)
 {
-    const Outsized what = OutsizedWorks(row.hours, row.price);
-    RefuseOutsized(what, what == Outsized::Hours ? row.hours : row.hours * row.price);
+    RefuseOutsized(OutsizedWorks(row.hours, row.price));
     Transaction tx(&DataModule6->ADO_DB);
     // A changed row keeps its day; only its key and figures change.
     std::optional<Stored> before;
