@@ -21,6 +21,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit8.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QCheckBox>
@@ -244,9 +245,7 @@ void TForm1::FormCreate(const QStringList &args)
     DataModule6 = new TDataModule6(this);
     BindDataSources();
     ver = new Dataset(&DataModule6->ADO_DB, QStringLiteral("ver"), this);
-    // The table has no key; the row's physical address identifies it for the update.
-    ver->setSql(QStringLiteral("select ctid::text as ctid, d, t, delim from accounts_dep.ver"));
-    ver->setUpdateTable(QStringLiteral("accounts_dep.ver"), QStringLiteral("ctid"));
+    ver->setSql(QStringLiteral("select d, t, delim from accounts_dep.ver"));
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(ConnectionStringFromArgs(args));
@@ -292,10 +291,8 @@ void TForm1::CheckVersion()
     const int d = ver->intValue(QStringLiteral("d"));
     const int t = ver->intValue(QStringLiteral("t"));
     if (d < BuildDate || (d == BuildDate && t < BuildTime)) {
-        ver->edit();
-        ver->setValue(QStringLiteral("d"), BuildDate);
-        ver->setValue(QStringLiteral("t"), BuildTime);
-        ver->post();
+        RaiseVersionStamp(BuildDate, BuildTime);
+        ver->reopen();
     }
     const int dNow = ver->intValue(QStringLiteral("d"));
     const int tNow = ver->intValue(QStringLiteral("t"));

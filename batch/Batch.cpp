@@ -13,7 +13,9 @@
 #include "Startup.h"
 #include "Unit15.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
 
 #include <QRegularExpression>
 #include <QTextStream>

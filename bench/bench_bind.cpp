@@ -10,6 +10,8 @@
 #include "SqlText.h"
 #include "Unit6.h"
 
+#include <QDate>
+
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>

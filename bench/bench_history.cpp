@@ -19,7 +19,9 @@
 #include "Sheets.h"
 #include "Unit15.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -13,6 +13,7 @@
 #include "ReferenceStatements.h"
 #include "Sheets.h"
 #include "Unit6.h"
+#include "Months.h"
 
 #include <QElapsedTimer>
 #include <QFile>

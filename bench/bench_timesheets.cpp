@@ -14,9 +14,10 @@
 #include "MonthCheck.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
-#include "Works.h"
+#include "WorksRows.h"
 #include "Unit15.h"
 #include "Unit6.h"
+#include "TimeSheetRows.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -120,8 +121,8 @@ void replacedAveragePrices()
 // A rebuild's delete and INSERT ... SELECT, run by psql in one transaction: the server's own time.
 double bareStatementMs(const QString &database, const QString &server, const QString &clear, QString insert)
 {
-    insert.replace(QStringLiteral(":m"), QString::number(kMonth)).replace(QStringLiteral(":y"), QString::number(kYear));
-    insert.replace(QStringLiteral(":d1"), QStringLiteral("'2035-01-01'")).replace(QStringLiteral(":d2"), QStringLiteral("'2035-02-01'"));
+    insert.replace(QStringLiteral(":month"), QString::number(kMonth)).replace(QStringLiteral(":year"), QString::number(kYear));
+    insert.replace(QStringLiteral(":from"), QStringLiteral("'2035-01-01'")).replace(QStringLiteral(":to"), QStringLiteral("'2035-02-01'"));
     QProcess psql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("qmtvrok"));

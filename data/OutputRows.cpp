@@ -6,7 +6,10 @@
 #include "Handler.h"
 #include "Papers.h"
 #include "Transaction.h"
+#include "Locks.h"
+#include "TimeSheetRows.h"
 #include "Unit6.h"
+#include "WorkerDay.h"
 
 #include <QMap>
 #include <QSet>
@@ -51,7 +54,7 @@ void updateRow(int id, const OutputRow &row)
 
 // Where a stored row stands (its worker, shift and day) and its hours; nothing once deleted.
 struct Stored {
-    TDataModule6::DayKey day;
+    DayKey day;
     int hours = 0;
 };
 std::optional<Stored> storedRow(int id)
@@ -95,8 +98,8 @@ int SaveOutputRow(int id, const OutputRow &row)
         if (!stored)
             throw DbError(QStringLiteral("output row %1 no longer exists").arg(id), QStringLiteral("P0002"));
     }
-    const TDataModule6::DayKey after{row.workerId, row.shift, row.day};
-    DataModule6->LockShiftDays(stored ? QList<TDataModule6::DayKey>{after, stored->day} : QList<TDataModule6::DayKey>{after});
+    const DayKey after{row.workerId, row.shift, row.day};
+    LockShiftDays(stored ? QList<DayKey>{after, stored->day} : QList<DayKey>{after});
     if (isDuplicate(id, row))
         throw Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!"));
     if (id == 0)
@@ -106,12 +109,12 @@ int SaveOutputRow(int id, const OutputRow &row)
     // What the command adds to the worker's day: a changed row that stays on
     // it adds only its difference.
     const bool sameDay = stored && std::get<0>(stored->day) == row.workerId && std::get<2>(stored->day) == row.day;
-    DataModule6->CheckWorkerDay(row.workerId, row.day, row.hours - (sameDay ? stored->hours : 0));
-    DataModule6->SetShiftDayHours(row.workerId, row.shift, row.day);
+    CheckWorkerDay(row.workerId, row.day, row.hours - (sameDay ? stored->hours : 0));
+    SetShiftDayHours(row.workerId, row.shift, row.day);
     AnnounceChange({Change::Output, row.day, row.shift});
     if (stored && stored->day != after) {
         const auto &[worker, shift, day] = stored->day;
-        DataModule6->SetShiftDayHours(worker, shift, day);
+        SetShiftDayHours(worker, shift, day);
         AnnounceChange({Change::Output, day, shift});
     }
     tx.commit();
@@ -125,9 +128,9 @@ void DeleteOutputRow(int id)
     if (!stored)
         return; // another copy deleted it already
     const auto &[worker, shift, day] = stored->day;
-    DataModule6->LockShiftDay(worker, shift, day);
+    LockShiftDay(worker, shift, day);
     DataModule6->Run(QStringLiteral("delete from accounts_dep.smena where id=:id"), {{QStringLiteral("id"), id}});
-    DataModule6->SetShiftDayHours(worker, shift, day);
+    SetShiftDayHours(worker, shift, day);
     AnnounceChange({Change::Output, day, shift});
     tx.commit();
 }
@@ -143,7 +146,7 @@ int DeleteOutputRowsOfProduct(int productId)
                                                    "null order by 1, 2"),
                                     product)
                              .rows)
-        DataModule6->LockMonth(m[1].toInt(), m[0].toInt(), true);
+        LockMonth(m[1].toInt(), m[0].toInt(), true);
     const StatementResult gone = DataModule6->Rows(
         QStringLiteral("delete from accounts_dep.smena where i_id=:id returning w_id, smena, data"), product);
     // The cells the rows leave, by day of the month: one statement per day sets
@@ -204,10 +207,10 @@ void ClearSplit(int rowId)
 void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &workers)
 {
     Transaction tx(&DataModule6->ADO_DB);
-    QList<TDataModule6::DayKey> days;
+    QList<DayKey> days;
     for (const SplitWorker &w : workers)
-        days << TDataModule6::DayKey{w.workerId, mainRow.shift, mainRow.day};
-    DataModule6->LockShiftDays(days);
+        days << DayKey{w.workerId, mainRow.shift, mainRow.day};
+    LockShiftDays(days);
     for (const SplitWorker &w : workers) {
         OutputRow row;
         row.workerId = w.workerId;
@@ -223,8 +226,8 @@ void SaveBrigadeSplit(const OutputRow &mainRow, const QList<SplitWorker> &worker
         refuseOutsized(row);
         insertRow(row);
         RemoveSplitWorker(w.listId);
-        DataModule6->CheckWorkerDay(w.workerId, row.day, row.hours);
-        DataModule6->SetShiftDayHours(w.workerId, row.shift, row.day);
+        CheckWorkerDay(w.workerId, row.day, row.hours);
+        SetShiftDayHours(w.workerId, row.shift, row.day);
     }
     AnnounceChange({Change::Output, mainRow.day, mainRow.shift});
     tx.commit();

@@ -5,9 +5,9 @@
 #include "Handler.h"
 #include "Messages.h"
 #include "Papers.h"
+#include "TimeSheetRows.h"
 
 #include <QHash>
-#include <algorithm>
 
 TDataModule6 *DataModule6 = nullptr;
 
@@ -43,14 +43,6 @@ Dataset *query(TDataModule6 *dm, const char *name, const QString &sql = QString(
 
 } // namespace
 
-QString ForEachDay(const QString &pattern, const QString &separator)
-{
-    QStringList days;
-    for (int d = 1; d <= 31; ++d)
-        days << pattern.arg(d);
-    return days.join(separator);
-}
-
 TDataModule6::TDataModule6(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule6"));
@@ -68,7 +60,6 @@ TDataModule6::TDataModule6(QObject *parent) : QObject(parent)
                      "group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption  \n"
                      "order by izdel.marka, vid_oper.vid, oper.naimen"));
     Vid_oper = query(this, "Vid_oper", QStringLiteral("select * from accounts_dep.VID_OPER order by vid"));
-    Vid_oper->setUpdateTable(QStringLiteral("accounts_dep.vid_oper"));
     Smena1 = query(this, "Smena1", smenaSql(1));
     Smena2 = query(this, "Smena2", smenaSql(2));
     Smena3 = query(this, "Smena3", smenaSql(3));
@@ -102,11 +93,11 @@ QString TDataModule6::hTabelSql(int shift)
     // Every line of the shift prints, under the worker's name and number; the
     // money of his output rows of the month stands beside it.
     const QString sum = QLatin1Char('(') + ForEachDay(QStringLiteral("coalesce(h.d%1,0)"), QStringLiteral("+")) + QLatin1Char(')');
-    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel where smena=%1 and month=:mnth and year=:yea),\n")
+    return QStringLiteral("with lines as (select * from accounts_dep.h_tabel where smena=%1 and month=:month and year=:year),\n")
                .arg(shift) +
            WorkerNamesCte(QStringLiteral("select w_id from lines")) +
            QStringLiteral(",\nmoney as (select s.w_id, sum(s.cena*(s.kol_vo-s.brak)) as m from accounts_dep.smena s\n"
-                          "  where s.data >= :date1 and s.data < :date2 and s.w_id in (select w_id from lines) group by s.w_id)\n"
+                          "  where s.data >= :from and s.data < :to and s.w_id in (select w_id from lines) group by s.w_id)\n"
                           "select n.fio, n.worker, %1 as summ,\n"
                           "  (case when %1 = 0 then 0 else m.m / %1 end)::numeric(15,2) as average_price, "
                           "m.m::numeric(15,2) as cena_all, h.*\n"
@@ -139,23 +130,6 @@ bool TDataModule6::IsDuplicate(const QString &sql, const QString &message, const
     return false;
 }
 
-bool TDataModule6::IsDuplicateName(const QString &sql, const QString &field, const QString &text,
-                                   const QString &message, const Binds &binds)
-{
-    const StatementResult names = Rows(sql, binds);
-    int column = -1;
-    for (int c = 0; c < names.fields.size(); ++c)
-        if (names.fields[c].name.compare(field, Qt::CaseInsensitive) == 0)
-            column = c;
-    const QString wanted = text.trimmed();
-    bool found = false;
-    for (const auto &row : names.rows)
-        found = found || row.value(column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
-    if (found)
-        Messages::error(message);
-    return found;
-}
-
 QString TDataModule6::DbDecimal(const QString &text)
 {
     int at = text.indexOf(QLatin1Char(','));
@@ -178,126 +152,4 @@ Dataset *TDataModule6::ShiftList(int shift) const
     case 4: return Smena4;
     default: return Smena1;
     }
-}
-
-void TDataModule6::SetShiftDayHours(int workerId, int shift, const QDate &day)
-{
-    LockShiftDay(workerId, shift, day);
-    const QVariant hours = Value(
-        QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=:w_id and smena=:smena and "
-                       "data=:data group by w_id, smena, data"),
-        {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}, {QStringLiteral("data"), day}});
-    SetDayCell(day, hours, {QStringLiteral("w_id"), QStringLiteral("smena")},
-               {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shift}});
-}
-
-void TDataModule6::SetDayCell(const QDate &day, const QVariant &hours, const QStringList &keyColumns, const Binds &key)
-{
-    QStringList where, values;
-    for (const QString &c : keyColumns) {
-        where << c + QStringLiteral("=:") + c;
-        values << QLatin1Char(':') + c;
-    }
-    Binds binds = key;
-    binds << qMakePair(QStringLiteral("month"), QVariant(day.month())) << qMakePair(QStringLiteral("year"), QVariant(day.year()))
-          << qMakePair(QStringLiteral("tim"), hours.isNull() ? QVariant() : QVariant(hours.toInt()));
-    const QString column = QStringLiteral("d%1").arg(day.day());
-    const int updated = Run(QStringLiteral("update accounts_dep.h_tabel set %1=:tim where %2 and month=:month and year=:year")
-                                .arg(column, where.join(QStringLiteral(" and "))),
-                            binds);
-    if (updated > 0 || hours.isNull())
-        return;
-    Run(QStringLiteral("insert into accounts_dep.h_tabel(%1, month, year, %2) values(%3, :month, :year, :tim)")
-            .arg(keyColumns.join(QStringLiteral(", ")), column, values.join(QStringLiteral(", "))),
-        binds);
-}
-
-QString TDataModule6::ShiftDayLockSql(int workerId, int shift, const QDate &day)
-{
-    // Only numbers and a date the program produced go into the text. The
-    // day's month is taken shared first, in the same round trip.
-    return QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %4), "
-                          "pg_advisory_xact_lock(7701, hashtext('%1:%2:%3'))) l")
-        .arg(workerId)
-        .arg(shift)
-        .arg(day.toString(Qt::ISODate))
-        .arg(day.year() * 100 + day.month());
-}
-
-void TDataModule6::CheckWorkerDay(int workerId, const QDate &day, int added)
-{
-    TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock(7704, hashtext('%1:%2'))) l")
-                 .arg(workerId)
-                 .arg(day.toString(Qt::ISODate)));
-    const StatementResult day24 =
-        Rows(QStringLiteral("select (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w and data=:d) + "
-                            "(select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=:w and d_date=:d) as "
-                            "total, (select fio from accounts_dep.person where id=:w) as fio"),
-             {{QStringLiteral("w"), workerId}, {QStringLiteral("d"), day}});
-    const int total = day24.rows.value(0).value(0).toInt();
-    const QString name = day24.rows.value(0).value(1).toString().trimmed();
-    if (total <= kHoursInDay || added <= 0)
-        return;
-    throw Refusal(QStringLiteral("У работника %1 за %2 уже записано %3 ч.; с этой записью было бы %4 ч., а в сутках "
-                                 "%5 часа. Ничего не сохранено.")
-                      .arg(name, DateToStr(day))
-                      .arg(total - added)
-                      .arg(total)
-                      .arg(kHoursInDay));
-}
-
-QString TDataModule6::MonthLockSql(int month, int year, bool exclusive)
-{
-    return QStringLiteral("select 1 as locked from (select %1(7702, %2)) l")
-        .arg(exclusive ? QStringLiteral("pg_advisory_xact_lock") : QStringLiteral("pg_advisory_xact_lock_shared"))
-        .arg(year * 100 + month);
-}
-
-void TDataModule6::TakeLock(const QString &lockSql)
-{
-    const bool inTransaction = ADO_DB.transactionDepth > 0;
-    if (inTransaction && ADO_DB.heldLocks.contains(lockSql))
-        return;
-    Value(lockSql);
-    if (inTransaction)
-        ADO_DB.heldLocks.insert(lockSql);
-}
-
-void TDataModule6::LockMonth(int month, int year, bool exclusive)
-{
-    TakeLock(MonthLockSql(month, year, exclusive));
-}
-
-void TDataModule6::LockWorksDay(int workerId, int kind, int night, int nomId, const QDate &day)
-{
-    TakeLock(QStringLiteral("select 1 as locked from (select pg_advisory_xact_lock_shared(7702, %1), "
-                            "pg_advisory_xact_lock(7703, hashtext('%2:%3:%4:%5:%6'))) l")
-                 .arg(day.year() * 100 + day.month())
-                 .arg(workerId)
-                 .arg(kind)
-                 .arg(night)
-                 .arg(nomId)
-                 .arg(day.toString(Qt::ISODate)));
-}
-
-void TDataModule6::LockShiftDay(int workerId, int shift, const QDate &day)
-{
-    TakeLock(ShiftDayLockSql(workerId, shift, day));
-}
-
-void TDataModule6::LockShiftDays(QList<DayKey> keys)
-{
-    // Months first, in one order, then the days: no two copies wait for each other.
-    QList<int> months;
-    for (const auto &key : keys)
-        months << std::get<2>(key).year() * 100 + std::get<2>(key).month();
-    std::sort(months.begin(), months.end());
-    months.erase(std::unique(months.begin(), months.end()), months.end());
-    if (months.size() > 1)
-        for (int m : months)
-            LockMonth(m % 100, m / 100, false);
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const auto &[worker, shift, day] : keys)
-        LockShiftDay(worker, shift, day);
 }

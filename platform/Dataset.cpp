@@ -24,19 +24,18 @@ void Dataset::addSql(const QString &line)
     setSql(sql_.isEmpty() ? line : sql_ + QLatin1Char('\n') + line);
 }
 
-void Dataset::setTable(const QString &table, const QString &orderBy, const QString &key)
+void Dataset::setTable(const QString &table, const QString &orderBy)
 {
     QString sql = QStringLiteral("select * from ") + table;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" order by ") + orderBy;
     setSql(sql);
-    setUpdateTable(table, key);
 }
 
-void Dataset::setUpdateTable(const QString &table, const QString &key)
+void Dataset::setWriter(const RowWriter &writer)
 {
-    updateTable_ = table;
-    key_ = key.toLower();
+    writer_ = writer;
+    writer_.key = writer.key.toLower();
 }
 
 void Dataset::install(StatementResult &&data)
@@ -95,7 +94,7 @@ void Dataset::refresh()
     if (!active())
         return;
     browseMode();
-    reopenKeeping(key_);
+    reopenKeeping(writer_.insert ? writer_.key : QString());
 }
 
 void Dataset::reopenKeeping(const QString &keyField)
@@ -346,7 +345,7 @@ void Dataset::browseMode()
 
 void Dataset::append()
 {
-    if (updateTable_.isEmpty())
+    if (!writer_.insert)
         throw std::logic_error("dataset is not editable: " + objectName().toStdString());
     if (!active())
         throw std::logic_error("dataset is closed: " + objectName().toStdString());
@@ -360,7 +359,7 @@ void Dataset::append()
 
 void Dataset::edit()
 {
-    if (updateTable_.isEmpty())
+    if (!writer_.insert)
         throw std::logic_error("dataset is not editable: " + objectName().toStdString());
     if (state_ == State::Edit || state_ == State::Insert)
         return;
@@ -395,41 +394,18 @@ void Dataset::post()
     }
     if (beforePost_)
         beforePost_();
-    QStringList names;
-    QList<int> order(modifiedFields_.begin(), modifiedFields_.end());
-    std::sort(order.begin(), order.end());
-    for (int i : order)
-        names << fields_[i].name;
-
-    QString sql;
-    QStringList marks;
-    for (int k = 0; k < names.size(); ++k)
-        marks << QStringLiteral(":p%1").arg(k);
-    if (state_ == State::Insert) {
-        sql = QStringLiteral("insert into %1 (%2) values (%3) returning *")
-                  .arg(updateTable_, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    } else {
-        QStringList sets;
-        for (int k = 0; k < names.size(); ++k)
-            sets << names[k] + QStringLiteral(" = ") + marks[k];
-        sql = QStringLiteral("update %1 set %2 where %3 = :row_key returning *")
-                  .arg(updateTable_, sets.join(QStringLiteral(", ")), key_);
-    }
-    Params params;
-    params.setSql(sql);
-    for (int k = 0; k < order.size(); ++k)
-        params.set(marks[k].mid(1), buffer_[order[k]]);
-    if (state_ == State::Edit)
-        params.set(QStringLiteral("row_key"), rows_[visible_[cur_]][fieldIndex(key_)]);
-    const StatementResult result = runStatement(connection_, params);
+    QVariantMap changed;
+    for (int i : modifiedFields_)
+        changed.insert(fields_[i].name, buffer_[i]);
+    const QVariantMap written = state_ == State::Insert
+                                    ? writer_.insert(changed)
+                                    : writer_.update(rows_[visible_[cur_]][fieldIndex(writer_.key)], changed);
 
     QVector<QVariant> stored = buffer_;
-    if (!result.rows.isEmpty()) {
-        for (int c = 0; c < result.fields.size(); ++c) {
-            const int f = fieldIndex(result.fields[c].name);
-            if (f >= 0)
-                stored[f] = result.rows[0][c];
-        }
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0)
+            stored[f] = it.value();
     }
     if (state_ == State::Insert) {
         rows_.push_back(stored);
@@ -470,7 +446,7 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
-    if (updateTable_.isEmpty())
+    if (!writer_.insert)
         throw std::logic_error("dataset is not editable: " + objectName().toStdString());
     if (state_ == State::Insert) {
         cancel();
@@ -479,10 +455,7 @@ void Dataset::remove()
     if (cur_ < 0)
         return;
     cancel();
-    Params params;
-    params.setSql(QStringLiteral("delete from %1 where %2 = :row_key").arg(updateTable_, key_));
-    params.set(QStringLiteral("row_key"), rows_[visible_[cur_]][fieldIndex(key_)]);
-    runStatement(connection_, params);
+    writer_.remove(rows_[visible_[cur_]][fieldIndex(writer_.key)]);
     rows_.removeAt(visible_[cur_]);
     const int keep = cur_;
     rebuildVisible();

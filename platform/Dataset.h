@@ -11,10 +11,20 @@
 
 class Connection;
 
+// How an editable dataset stores its rows: the data layer gives each table
+// its own, so no statement that writes is made here. Values go by field name;
+// `insert` and `update` answer the row as stored.
+struct RowWriter {
+    QString key = QStringLiteral("id");
+    std::function<QVariantMap(const QVariantMap &changed)> insert;
+    std::function<QVariantMap(const QVariant &key, const QVariantMap &changed)> update;
+    std::function<void(const QVariant &key)> remove;
+};
+
 // A query with a static client cursor: open() fetches every row into memory,
 // and navigation, filtering and locating work on those rows without another
 // round trip. Record numbers are 1-based and count the rows the filter lets
-// through. A dataset with an update table can also insert, edit, post and
+// through. A dataset given a row writer can also insert, edit, post and
 // delete its rows.
 class Dataset : public QObject {
     Q_OBJECT
@@ -29,9 +39,10 @@ public:
     const QString &sql() const { return sql_; }
     void clearSql() { setSql(QString()); }
     void addSql(const QString &line);
-    // Whole-table dataset: "select * from <table> [order by <order>]", writable by key.
-    void setTable(const QString &table, const QString &orderBy = QString(), const QString &key = QStringLiteral("id"));
-    void setUpdateTable(const QString &table, const QString &key = QStringLiteral("id"));
+    // Whole-table dataset: "select * from <table> [order by <order>]".
+    void setTable(const QString &table, const QString &orderBy = QString());
+    // Makes the rows editable, stored through `writer`.
+    void setWriter(const RowWriter &writer);
 
     void setParam(const QString &name, const QVariant &value) { params_.set(name, value); }
     void setParams(const Binds &binds) { params_.set(binds); }
@@ -98,7 +109,7 @@ public:
     // Moves to the first visible row whose field equals value.
     bool locate(const QString &field, const QVariant &value);
 
-    // Editing, for datasets with an update table.
+    // Editing, for datasets with a row writer.
     State state() const { return state_; }
     bool modified() const { return !modifiedFields_.isEmpty(); }
     void append();
@@ -129,8 +140,7 @@ private:
     Connection *connection_;
     QString sql_;
     Params params_;
-    QString updateTable_;
-    QString key_;
+    RowWriter writer_;
 
     QVector<Field> fields_;
     QHash<QString, int> fieldIndex_;

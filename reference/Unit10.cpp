@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Transaction.h"
 #include "Unit3.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 #include "Unit8.h"
 
@@ -85,36 +86,13 @@ void TForm10::Button1Click()
     }
     const bool adding = Tag == 1;
     Dataset *oper = DataModule6->Oper;
-    const int current = oper->intValue(QStringLiteral("id"));
-    TDataModule6::Binds key{{QStringLiteral("vid"), OpKindId}, {QStringLiteral("naimen"), kind},
-                            {QStringLiteral("i_id"), OpProductId}};
-    if (!adding)
-        key << qMakePair(QStringLiteral("id"), QVariant(current));
-    const QString duplicates = QStringLiteral("select count(*) as cnt from accounts_dep.OPER where vid=:vid and "
-                                              "naimen=:naimen and i_id=:i_id") +
-                               (adding ? QString() : QStringLiteral(" and id<>:id"));
-    if (DataModule6->IsDuplicate(duplicates, QStringLiteral("Операция с такими параметрами уже заведена!"), key))
+    const int current = adding ? 0 : oper->intValue(QStringLiteral("id"));
+    const Operation operation{OpKindId, kind, OpProductId};
+    if (OperationTaken(operation, current)) {
+        Messages::error(QStringLiteral("Операция с такими параметрами уже заведена!"));
         return;
-    Transaction tx(&DataModule6->ADO_DB);
-    if (adding) {
-        DataModule6->Run(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (:oper_vid, "
-                                        ":naimen, :i_id, 0)"),
-                         {{QStringLiteral("oper_vid"), OpKindId}, {QStringLiteral("naimen"), kind},
-                          {QStringLiteral("i_id"), OpProductId}});
-        // Its first norm, so the operation is listed and can be priced in the norms editor.
-        const int id =
-            DataModule6->Value(QStringLiteral("select currval(pg_get_serial_sequence('accounts_dep.oper', 'id')) as id")).toInt();
-        DataModule6->Run(QStringLiteral("insert into accounts_dep.norm(o_id, price) values (:o_id, :price)"),
-                         {{QStringLiteral("o_id"), id}, {QStringLiteral("price"), 0.0}});
-    } else {
-        // A change leaves the exported price (cena_new) as it is.
-        DataModule6->Run(QStringLiteral("update accounts_dep.oper set vid=:oper_vid, naimen=:naimen,  i_id=:i_id where id=:id"),
-                         {{QStringLiteral("oper_vid"), OpKindId},
-                          {QStringLiteral("naimen"), kind},
-                          {QStringLiteral("i_id"), OpProductId},
-                          {QStringLiteral("id"), current}});
     }
-    tx.commit();
+    SaveOperation(current, operation);
     ModalClose(2);
     afterCommit([oper] { oper->reopen(); });
 }

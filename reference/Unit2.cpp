@@ -6,6 +6,7 @@
 #include "Input.h"
 #include "Lookup.h"
 #include "Messages.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QFormLayout>
@@ -49,7 +50,6 @@ TForm2::TForm2(QWidget *parent) : TForm(parent, QStringLiteral("Form2"))
     LCB_department->setSource(department, QStringLiteral("s_caption"));
     LCB_staffpos->setSource(staffpos, QStringLiteral("s_caption"));
     LCB_roles->setSource(roles, QStringLiteral("s_caption"));
-    cmd_person = new Command(db, QStringLiteral("cmd_person"));
 
     handle(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
@@ -88,15 +88,6 @@ void TForm2::Button1Click()
         return;
     // The department's caption is what the list shows as the worker's position.
     const QString dept = LCB_department->currentIndex() >= 0 ? LCB_department->currentText() : QString();
-    if (Tag == 1) {
-        cmd_person->setSql(QStringLiteral("INSERT INTO accounts_dep.person (fio, s_staffpos_hl)VALUES(:fio, :dept)"));
-    } else {
-        cmd_person->setSql(QStringLiteral("UPDATE accounts_dep.person SET fio=:fio, s_staffpos_hl=:dept where "
-                                          "accounts_dep.person.id=:id"));
-        cmd_person->setParam(QStringLiteral("id"), EditedId);
-    }
-    cmd_person->setParam(QStringLiteral("fio"), name);
-    cmd_person->setParam(QStringLiteral("dept"), dept);
-    cmd_person->execute();
+    SaveWorker(Tag == 1 ? 0 : EditedId, name, dept);
     ModalClose(2);
 }

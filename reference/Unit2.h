@@ -22,7 +22,6 @@ public:
     Dataset *department;
     Dataset *staffpos;
     Dataset *roles;
-    Command *cmd_person;
 
     int EditedId = 0;
 

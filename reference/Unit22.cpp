@@ -3,6 +3,7 @@
 #include "Handler.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ TForm22::TForm22(QWidget *parent) : TForm(parent, QStringLiteral("Form22"))
     setWindowTitle(QStringLiteral("Норматив"));
     norm = new Dataset(&DataModule6->ADO_DB, QStringLiteral("norm"), this);
     norm->setTable(QStringLiteral("accounts_dep.norm"), QStringLiteral("norma"));
+    norm->setWriter(NormRowWriter());
     // An appended norm belongs to the operation on show, whatever posts it.
     norm->setBeforePost([this] {
         if (norm->state() == Dataset::State::Insert)

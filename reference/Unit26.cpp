@@ -6,6 +6,7 @@
 #include "Lookup.h"
 #include "Messages.h"
 #include "Unit29.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QCheckBox>
@@ -34,12 +35,6 @@ TForm26::TForm26(QWidget *parent)
     item = dataset_;
     item->setParent(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    item_gds = new Dataset(&DataModule6->ADO_DB, QStringLiteral("item_gds"), this);
-    item_gds->setSql(QStringLiteral(
-        "select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id_nom3),\n"
-        "(select count(f.*) cnt_f from accounts_dep.fatigue f where f.id_nom = :id_nom1),\n"
-        "(select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds where gds.id = s.i_id and "
-        "gds.id_class_item = :id_nom2)"));
     DBGrid1->setColumns({{QStringLiteral("s_caption"), QStringLiteral("Наименование"), 407},
                          {QStringLiteral("s_excl"), QStringLiteral("Не используется"), 125, Qt::AlignCenter}});
     for (QPushButton *b : {Button2, Button3, Button1, Button4}) {
@@ -101,19 +96,12 @@ void TForm26::Button1Click()
     if (item->isEmpty())
         return;
     const int id = item->intValue(QStringLiteral("id"));
-    item_gds->close();
-    for (const char *p : {"id_nom3", "id_nom1", "id_nom2"})
-        item_gds->setParam(QString::fromLatin1(p), id);
-    item_gds->open();
-    const int products = item_gds->intValue(QStringLiteral("cnt_gds"));
-    const int works = item_gds->intValue(QStringLiteral("cnt_f"));
-    const int output = item_gds->intValue(QStringLiteral("cnt_s"));
-    item_gds->close();
-    if (products > 0) {
+    const GroupUse use = GroupUseOf(id);
+    if (use.products > 0) {
         Messages::error(QStringLiteral("В номенклатурной группе есть изделия."), QStringLiteral("Удаление"));
         return;
     }
-    if (works > 0 || output > 0) {
+    if (use.works > 0 || use.outputRows > 0) {
         Messages::error(QStringLiteral("В номенклатурной группе есть операции."), QStringLiteral("Удаление"));
         return;
     }
@@ -121,6 +109,6 @@ void TForm26::Button1Click()
         item->reopen(item->recNo());
         return;
     }
-    DataModule6->Run(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=:id"), {{QStringLiteral("id"), id}});
+    DeleteGroup(id);
     afterCommit([this] { item->reopen(item->recNo()); });
 }

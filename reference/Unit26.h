@@ -11,7 +11,6 @@ public:
     explicit TForm26(QWidget *parent);
 
     Dataset *item;
-    Dataset *item_gds;
 
     void Button1Click() override; // delete
     void Button2Click() override; // add

@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "Input.h"
 #include "Unit26.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QCheckBox>
@@ -41,12 +42,7 @@ void TForm29::Button1Click()
 {
     if (!inputsFit({{Edit1, QStringLiteral("Наименование")}}))
         return;
-    Binds binds{{QStringLiteral("name"), Edit1->text().trimmed()}, {QStringLiteral("flag"), CheckBox1->isChecked() ? 1 : 0}};
-    if (Tag != 1)
-        binds << qMakePair(QStringLiteral("id"), QVariant(Form26->item->intValue(QStringLiteral("id"))));
-    DataModule6->Run(Tag == 1 ? QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, :flag)")
-                              : QStringLiteral("UPDATE cmn_classifier.item SET s_caption=:name, b_excluded=:flag where id=:id"),
-                     binds);
+    SaveGroup(Tag == 1 ? 0 : Form26->item->intValue(QStringLiteral("id")), Edit1->text().trimmed(), CheckBox1->isChecked());
     ModalClose(2);
     afterCommit([] { Form26->item->reopen(Form26->item->recNo()); });
 }

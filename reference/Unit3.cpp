@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "OutputRows.h"
 #include "Transaction.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 #include "Unit7.h"
 
@@ -24,11 +25,6 @@ TForm3::TForm3(QWidget *parent)
     DBGrid1->setColumns({{QStringLiteral("marka"), QStringLiteral("Марка изделия"), 315},
                          {QStringLiteral("nom"), QStringLiteral("Номенклатурная группа"), 162},
                          {QStringLiteral("massa"), QStringLiteral("Коробки"), 67}});
-    Izdel_Smena = new Dataset(&DataModule6->ADO_DB, QStringLiteral("Izdel_Smena"), this);
-    Izdel_Smena->setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and "
-                                       "s.\"data\">=:dt"));
-    ii_oper = new Dataset(&DataModule6->ADO_DB, QStringLiteral("ii_oper"), this);
-    ii_oper->setSql(QStringLiteral("select count(*) as cnt from accounts_dep.oper o where o.i_id =:id_ii"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(Edit1);
@@ -86,43 +82,22 @@ void TForm3::Button3Click()
         return;
     Dataset *products = DataModule6->Izdel;
     const int id = products->intValue(QStringLiteral("id"));
-    Izdel_Smena->close();
-    Izdel_Smena->setParam(QStringLiteral("id_ii"), id);
-    Izdel_Smena->setParam(QStringLiteral("dt"), DeleteThreshold(QDate::currentDate()));
-    Izdel_Smena->open();
-    const int outputRows = Izdel_Smena->intValue(QStringLiteral("cnt"));
-    Izdel_Smena->close();
-    ii_oper->close();
-    ii_oper->setParam(QStringLiteral("id_ii"), id);
-    ii_oper->open();
-    const int operations = ii_oper->intValue(QStringLiteral("cnt"));
-    ii_oper->close();
+    const ProductUse use = ProductUseOf(id, DeleteThreshold(QDate::currentDate()));
 
     // Every question first; then what was agreed runs as one transaction.
-    const bool dropOperations =
-        operations > 0 && Messages::question(QStringLiteral("По изделию есть расценки они будут удалены!!!"));
-    bool dropOutput = false;
-    bool dropProduct = false;
-    if (outputRows > 0) {
-        dropOutput = dropProduct = Messages::question(QStringLiteral(
+    ProductDelete what;
+    what.operations =
+        use.operations > 0 && Messages::question(QStringLiteral("По изделию есть расценки они будут удалены!!!"));
+    if (use.outputRows > 0) {
+        what.outputRows = what.product = Messages::question(QStringLiteral(
             "По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "));
     } else {
-        dropProduct = Messages::question(QStringLiteral("Удалить изделие? "));
+        what.product = Messages::question(QStringLiteral("Удалить изделие? "));
     }
-    if (!dropOperations && !dropProduct) {
+    if (!what.operations && !what.product) {
         products->reopen();
         return;
     }
-    {
-        auto run = [id](const QString &sql) { DataModule6->Run(sql, {{QStringLiteral("id"), id}}); };
-        Transaction tx(&DataModule6->ADO_DB);
-        if (dropOperations)
-            run(QStringLiteral("delete from accounts_dep.oper o where o.i_id =:id"));
-        if (dropOutput)
-            DeleteOutputRowsOfProduct(id);
-        if (dropProduct)
-            run(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=:id"));
-        tx.commit();
-    }
+    DeleteProduct(id, what);
     afterCommit([products] { products->reopen(); });
 }

@@ -11,8 +11,6 @@ class TForm3 : public TListForm {
 public:
     explicit TForm3(QWidget *parent);
 
-    Dataset *Izdel_Smena;
-    Dataset *ii_oper;
 
     void Button1Click() override;
     void Button2Click() override;

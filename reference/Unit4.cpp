@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "Unit10.h"
 #include "Unit22.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QCheckBox>
@@ -113,8 +114,7 @@ void TForm4::Button3Click()
         return;
     if (!Messages::question(QStringLiteral("Удалить операцию?")))
         return;
-    DataModule6->Run(QStringLiteral("delete from accounts_dep.oper where id=:id"),
-                     {{QStringLiteral("id"), oper->intValue(QStringLiteral("id"))}});
+    DeleteOperation(oper->intValue(QStringLiteral("id")));
     oper->reopen();
 }
 

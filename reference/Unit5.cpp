@@ -5,6 +5,7 @@
 #include "Lookup.h"
 #include "Messages.h"
 #include "Unit2.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QHBoxLayout>
@@ -78,8 +79,6 @@ void TForm5::Button3Click()
     if (!Messages::question(QStringLiteral("Удалить работника?")))
         return;
     const int at = workers->recNo();
-    Form2->cmd_person->setSql(QStringLiteral("delete from accounts_dep.person where id =:id"));
-    Form2->cmd_person->setParam(QStringLiteral("id"), workers->intValue(QStringLiteral("id")));
-    Form2->cmd_person->execute();
+    DeleteWorker(workers->intValue(QStringLiteral("id")));
     afterCommit([workers, at] { workers->reopen(at); });
 }

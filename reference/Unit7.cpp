@@ -6,6 +6,7 @@
 #include "Input.h"
 #include "Lookup.h"
 #include "Messages.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QFormLayout>
@@ -96,22 +97,12 @@ void TForm7::Button1Click()
     if (!inputsFit({{Edit1, QStringLiteral("Марка")}}))
         return;
     const bool adding = Tag == 1;
-    const int current = DataModule6->Izdel->intValue(QStringLiteral("id"));
-    TDataModule6::Binds binds;
-    if (!adding)
-        binds << qMakePair(QStringLiteral("id"), QVariant(current));
-    if (DataModule6->IsDuplicateName(adding ? QStringLiteral("select marka from accounts_dep.izdel")
-                                            : QStringLiteral("select marka from accounts_dep.izdel where id<>:id"),
-                                     QStringLiteral("marka"), mark, QStringLiteral("Такая марка изделия уже заведена!"),
-                                     binds))
+    const int id = adding ? 0 : DataModule6->Izdel->intValue(QStringLiteral("id"));
+    if (ProductMarkTaken(mark, id)) {
+        Messages::error(QStringLiteral("Такая марка изделия уже заведена!"));
         return;
-    binds << qMakePair(QStringLiteral("mark"), QVariant(mark)) << qMakePair(QStringLiteral("massa"), QVariant(massa))
-          << qMakePair(QStringLiteral("grp"), QVariant(group.toInt()));
-    DataModule6->Run(adding ? QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, "
-                                             "massa, id_class_item)VALUES(:mark, '', 6, :massa::numeric, :grp)")
-                            : QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', "
-                                             "id_msm_bs=6, massa=:massa::numeric, id_class_item=:grp where id=:id"),
-                     binds);
+    }
+    SaveProduct(id, {mark, massa, group.toInt()});
     ModalClose(2);
     afterCommit([] { DataModule6->Izdel->reopen(DataModule6->Izdel->recNo()); });
 }

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Handler.h"
 #include "Messages.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 #include "Unit9.h"
 
@@ -59,6 +60,7 @@ void TForm8::Button3Click()
         return;
     if (!Messages::question(QStringLiteral("Удалить вид операции?")))
         return;
-    kinds->remove();
-    afterCommit([kinds] { kinds->reopen(kinds->recNo()); });
+    const int at = kinds->recNo();
+    DeleteKind(kinds->intValue(QStringLiteral("id")));
+    afterCommit([kinds, at] { kinds->reopen(qMin(at, kinds->recordCount() - 1)); });
 }

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Input.h"
 #include "Messages.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 
 #include <QFormLayout>
@@ -48,26 +49,15 @@ void TForm9::Button1Click()
         return;
     Dataset *kinds = DataModule6->Vid_oper;
     const bool adding = Tag == 1;
-    const int current = kinds->intValue(QStringLiteral("id"));
-    const QString others = adding ? QStringLiteral("select id, vid from accounts_dep.vid_oper")
-                                  : QStringLiteral("select id, vid from accounts_dep.vid_oper where id<>:id");
-    TDataModule6::Binds binds;
-    if (!adding)
-        binds << qMakePair(QStringLiteral("id"), QVariant(current));
-    if (DataModule6->IsDuplicateName(others, QStringLiteral("vid"), name, QStringLiteral("Такая операция уже заведена!"),
-                                     binds))
+    const int current = adding ? 0 : kinds->intValue(QStringLiteral("id"));
+    if (KindNameTaken(name, current)) {
+        Messages::error(QStringLiteral("Такая операция уже заведена!"));
         return;
-    if (adding)
-        kinds->append();
-    else
-        kinds->edit();
-    kinds->setValue(QStringLiteral("vid"), name);
-    try {
-        kinds->post();
-    } catch (...) {
-        kinds->cancel();
-        throw;
     }
+    const int id = SaveKind(current, name);
     ModalClose(2);
-    afterCommit([kinds] { kinds->refresh(); });
+    afterCommit([kinds, id] {
+        kinds->reopen();
+        kinds->locate(QStringLiteral("id"), id);
+    });
 }

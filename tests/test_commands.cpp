@@ -15,8 +15,10 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
 #include "Unit9.h"
+#include "TimeSheetRows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +71,7 @@ class TestCommands : public QObject {
                                 .arg(oper)
                                 .arg(day.toString(Qt::ISODate))
                                 .arg(hours));
-        DataModule6->SetShiftDayHours(worker, 1, day);
+        SetShiftDayHours(worker, 1, day);
         return id;
     }
     void showDay(const QDate &day)
@@ -336,6 +338,7 @@ private slots:
         QFETCH(bool, taken);
         Dataset norms(&DataModule6->ADO_DB, QStringLiteral("norms"));
         norms.setTable(QStringLiteral("accounts_dep.norm"), QStringLiteral("id"));
+        norms.setWriter(NormRowWriter());
         norms.open();
         DatasetModel model;
         model.setDataset(&norms);

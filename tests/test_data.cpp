@@ -6,7 +6,10 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "TestSupport.h"
+#include "ReferenceRows.h"
 #include "Unit6.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
 
 #include <QDate>
 
@@ -91,12 +94,8 @@ private slots:
     void shiftTimeSheetQueriesReturnMonthRows()
     {
         const QDate day = busyDay();
-        const QDate first(day.year(), day.month(), 1);
         for (Dataset *ds : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3}) {
-            ds->setParam(QStringLiteral("mnth"), day.month());
-            ds->setParam(QStringLiteral("yea"), day.year());
-            ds->setParam(QStringLiteral("date1"), first);
-            ds->setParam(QStringLiteral("date2"), first.addMonths(1));
+            ds->setParams(MonthBinds(day.month(), day.year()));
             ds->open();
             QVERIFY(ds->recordCount() > 0);
             expectFields(ds, {"fio", "summ", "average_price", "cena_all", "w_id", "month", "year", "smena", "id", "i_type",
@@ -146,9 +145,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, duplicate);
-        QCOMPARE(DataModule6->IsDuplicateName(QStringLiteral("select marka from accounts_dep.izdel"), QStringLiteral("marka"),
-                                              typed, QStringLiteral("Такая марка изделия уже заведена!")),
-                 duplicate);
+        QCOMPARE(ProductMarkTaken(typed), duplicate);
     }
 
     void dbDecimal_data()
@@ -192,16 +189,16 @@ private slots:
                  {{"w", worker}, {"d", on}, {"t", hours}, {"n", hours}});
         };
         addRow(day, 3);
-        DataModule6->SetShiftDayHours(worker, 2, day); // the month's row is created
+        SetShiftDayHours(worker, 2, day); // the month's row is created
         QCOMPARE(cell(14).toInt(), 3);
         addRow(day, 5);
         addRow(day.addDays(1), 8);
-        DataModule6->SetShiftDayHours(worker, 2, day);
-        DataModule6->SetShiftDayHours(worker, 2, day.addDays(1));
+        SetShiftDayHours(worker, 2, day);
+        SetShiftDayHours(worker, 2, day.addDays(1));
         QCOMPARE(cell(14).toInt(), 8);
         QCOMPARE(cell(15).toInt(), 8);
         exec(QStringLiteral("delete from accounts_dep.smena where w_id = :w and data = :d"), {{"w", worker}, {"d", day}});
-        DataModule6->SetShiftDayHours(worker, 2, day);
+        SetShiftDayHours(worker, 2, day);
         QVERIFY(cell(14).isNull());
         QCOMPARE(cell(15).toInt(), 8);
         QCOMPARE(scalar(QStringLiteral("select count(*) from accounts_dep.h_tabel where w_id = :w and smena = 2 and "

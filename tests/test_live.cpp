@@ -12,7 +12,7 @@
 #include "Unit11.h"
 #include "Unit25.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include <QPushButton>
 #include <QRadioButton>

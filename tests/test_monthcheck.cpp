@@ -13,9 +13,10 @@
 #include "Unit19.h"
 #include "Unit25.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include "DatePicker.h"
+#include "TimeSheetRows.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -13,7 +13,8 @@
 #include "TestSupport.h"
 #include "Unit15.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "TimeSheetRows.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -328,8 +329,7 @@ from amounts a join cmn_classifier.item i on i.id = a.grp group by a.w, i.s_capt
         // The shift tabs list the same lines.
         Dataset *first = DataModule6->H_Tabel_1;
         first->close();
-        first->setParams({{QStringLiteral("mnth"), 3}, {QStringLiteral("yea"), 2031}, {QStringLiteral("date1"), kFrom},
-                          {QStringLiteral("date2"), kTo}});
+        first->setParams(MonthBinds(3, 2031));
         first->open();
         QStringList tab;
         for (first->first(); !first->eof(); first->next())

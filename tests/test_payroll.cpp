@@ -13,7 +13,7 @@
 #include "Unit30.h"
 #include "Unit31.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include <QAction>
 #include <QComboBox>

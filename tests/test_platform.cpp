@@ -225,25 +225,52 @@ private slots:
         QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Сварка"));
     }
 
-    void editingWritesThroughTheTable()
+    // The dataset hands each change to its writer, with the row's key, and
+    // keeps what the writer answers as the stored row.
+    void editingWritesThroughItsWriter()
     {
+        QStringList calls;
+        RowWriter writer;
+        writer.insert = [&](const QVariantMap &changed) {
+            calls << QStringLiteral("insert ") + changed.value(QStringLiteral("vid")).toString();
+            return QVariantMap{{QStringLiteral("id"), 99}, {QStringLiteral("vid"), QStringLiteral("Гравировка (записано)")}};
+        };
+        writer.update = [&](const QVariant &key, const QVariantMap &changed) {
+            calls << QStringLiteral("update %1 ").arg(key.toInt()) + changed.value(QStringLiteral("vid")).toString();
+            return QVariantMap();
+        };
+        writer.remove = [&](const QVariant &key) { calls << QStringLiteral("remove %1").arg(key.toInt()); };
         Dataset *ds = kinds();
+        ds->setWriter(writer);
         ds->open();
         ds->append();
         QCOMPARE(ds->recNo(), -1);
         ds->setValue(QStringLiteral("vid"), QStringLiteral("Гравировка"));
         ds->post();
-        QVERIFY(ds->intValue(QStringLiteral("id")) > 0); // the generated key came back
+        QCOMPARE(ds->intValue(QStringLiteral("id")), 99); // the generated key came back
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Гравировка (записано)"));
         QCOMPARE(ds->recordCount(), 6);
 
         QVERIFY(ds->locate(QStringLiteral("vid"), QStringLiteral("Резка")));
+        const int cut = ds->intValue(QStringLiteral("id"));
         ds->edit();
         ds->setValue(QStringLiteral("vid"), QStringLiteral("Резка лазерная"));
         ds->post();
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Резка лазерная"));
         QVERIFY(ds->locate(QStringLiteral("vid"), QStringLiteral("Гибка")));
+        const int bend = ds->intValue(QStringLiteral("id"));
         ds->remove();
-        QCOMPARE(rows(QStringLiteral("select vid from accounts_dep.vid_oper order by vid")),
-                 (QList<QVariantList>{{"Гравировка"}, {"Покраска"}, {"Резка лазерная"}, {"Сварка"}, {"сборка"}}));
+        QCOMPARE(ds->recordCount(), 5);
+        QCOMPARE(calls, (QStringList{QStringLiteral("insert Гравировка"), QStringLiteral("update %1 Резка лазерная").arg(cut),
+                                     QStringLiteral("remove %1").arg(bend)}));
+    }
+
+    void aDatasetWithoutAWriterIsNotEditable()
+    {
+        Dataset *ds = kinds();
+        ds->open();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ds->append());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ds->remove());
     }
 
     void transactionIsAllOrNothing()
@@ -364,7 +391,9 @@ private slots:
     void rowIndicatorShowsTheRowBeingEdited()
     {
         Dataset *ds = kinds();
-        ds->setUpdateTable(QStringLiteral("accounts_dep.vid_oper"));
+        RowWriter unused; // the row is never stored: only its state shows
+        unused.insert = [](const QVariantMap &) { return QVariantMap(); };
+        ds->setWriter(unused);
         ds->open();
         DatasetModel model;
         model.setDataset(ds);

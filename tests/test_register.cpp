@@ -13,6 +13,8 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Locks.h"
+#include "TimeSheetRows.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -42,7 +44,7 @@ class TestRegister : public QObject {
             .toInt();
     }
     // Rows and time sheet as the register would have left them after saving.
-    void rollUp(int worker, int shift, const QDate &day) { DataModule6->SetShiftDayHours(worker, shift, day); }
+    void rollUp(int worker, int shift, const QDate &day) { SetShiftDayHours(worker, shift, day); }
     QVariant cell(int worker, int day, int shift = 1)
     {
         return scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id = :w and smena = :s and month = 3 "
@@ -747,7 +749,7 @@ private slots:
                            "update accounts_dep.h_tabel set d12 = (select sum(time) from accounts_dep.smena where w_id = %2 "
                            "and smena = 1 and data = '%5') where w_id = %2 and smena = 1 and month = 3 and year = 2031;\n"
                            "\\echo saving\nselect pg_sleep(1);\ncommit;\n")
-                .arg(TDataModule6::ShiftDayLockSql(ivanov, 1, kDay))
+                .arg(ShiftDayLockSql(ivanov, 1, kDay))
                 .arg(ivanov)
                 .arg(product)
                 .arg(oper2)
@@ -842,7 +844,7 @@ private slots:
         OtherCopy other(QStringLiteral("begin;\n%1;\ninsert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, "
                                        "data, smena, color, time, vvod, ok) values (%2, %3, %4, 10, 5, 0, '%5', 1, 0, 8, "
                                        "current_date, 'no');\n\\echo saving\nselect pg_sleep(1);\ncommit;\n")
-                            .arg(TDataModule6::ShiftDayLockSql(ivanov, 1, kDay))
+                            .arg(ShiftDayLockSql(ivanov, 1, kDay))
                             .arg(ivanov)
                             .arg(product)
                             .arg(oper1)

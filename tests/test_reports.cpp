@@ -15,7 +15,8 @@
 #include "Unit18.h"
 #include "Unit23.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "TimeSheetRows.h"
 
 #include <QAction>
 #include <QDir>

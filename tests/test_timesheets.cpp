@@ -13,6 +13,8 @@
 #include "Unit15.h"
 #include "Unit19.h"
 #include "Unit6.h"
+#include "Locks.h"
+#include "TimeSheetRows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -171,8 +173,8 @@ private slots:
                                        "brak, data, smena, color, time, vvod, ok) values (%3, %4, %5, 10, 5, 0, '%6', 1, 0, "
                                        "7, '%6', 'no');\ninsert into accounts_dep.h_tabel (w_id, smena, month, year, d12) "
                                        "values (%3, 1, 3, 2031, 7);\n\\echo saving\nselect pg_sleep(1);\ncommit;\n")
-                            .arg(TDataModule6::MonthLockSql(3, 2031, false))
-                            .arg(TDataModule6::ShiftDayLockSql(w, 1, day))
+                            .arg(MonthLockSql(3, 2031, false))
+                            .arg(ShiftDayLockSql(w, 1, day))
                             .arg(w)
                             .arg(product)
                             .arg(oper)

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Months.h"
 
 class TestUnits : public QObject {
     Q_OBJECT

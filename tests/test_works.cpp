@@ -18,9 +18,11 @@
 #include "Unit27.h"
 #include "Unit5.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
 #include "OutputRows.h"
 #include "Handler.h"
+#include "Locks.h"
+#include "TimeSheetRows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,7 +294,7 @@ private slots:
                                        "time, vvod, ok) values (%2, %3, %4, 50, 10, 0, '2031-03-04', 1, 0, 4, '2031-03-04', 'no');\n"
                                        "update accounts_dep.fatigue set id_p = %2 where id = %5;\n"
                                        "\\echo holding\nselect pg_sleep(1);\ncommit;\n")
-                            .arg(TDataModule6::ShiftDayLockSql(petrov, 1, QDate(2031, 3, 4)))
+                            .arg(ShiftDayLockSql(petrov, 1, QDate(2031, 3, 4)))
                             .arg(petrov)
                             .arg(product)
                             .arg(oper)

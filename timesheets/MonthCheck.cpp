@@ -11,41 +11,29 @@
 #include "Sheets.h"
 #include "Transaction.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "Locks.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
+#include "WorkerDay.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace {
-// The check's own names for the month, and the papers' (:from, :to, :month, :year).
-Binds monthBinds(int month, int year)
-{
-    const MonthPeriod period = MonthBounds(month, year);
-    return Binds{{QStringLiteral("m"), month},
-                 {QStringLiteral("y"), year},
-                 {QStringLiteral("d1"), period.first},
-                 {QStringLiteral("d2"), period.next}} +
-           MonthBinds(month, year);
-}
-
-// A statement of the check over the month, given those of the month's values it names.
-StatementResult monthRows(const QString &sql, int month, int year)
-{
-    return runStatement(&DataModule6->ADO_DB, StatementParams(sql, monthBinds(month, year)));
-}
 
 // The month's output rows, works rows and time-sheet cells (one row per
 // filled cell), which every finding reads.
 QString monthRowsSql()
 {
     return QStringLiteral(R"(output as (select id, w_id, data, smena, time, ok from accounts_dep.smena
-  where data >= :d1 and data < :d2),
+  where data >= :from and data < :to),
 works as (select id, id_p, id_o, coalesce(i_night, 0) as i_night, id_nom, d_date, cnt, price from accounts_dep.fatigue
-  where d_date >= :d1 and d_date < :d2),
+  where d_date >= :from and d_date < :to),
 cells as (select h.w_id, h.smena, h.i_type, h.i_night, coalesce(h.id_nom, 0) as id_nom, c.day::int as day, c.v
   from accounts_dep.h_tabel h cross join lateral unnest(array[%1]) with ordinality as c(v, day)
-  where h.month = :m and h.year = :y and c.v is not null))")
+  where h.month = :month and h.year = :year and c.v is not null))")
         .arg(ForEachDay(QStringLiteral("h.d%1")));
 }
 
@@ -78,11 +66,11 @@ QString cellRowsSql()
 {
     return QStringLiteral(R"(case when d.kind = 1 then
   (select string_agg('№' || o.id || ': ' || coalesce(o.time || ' ч', 'без часов'), ', ' order by o.id)
-   from accounts_dep.smena o where o.w_id = d.w_id and o.smena = d.shift and o.data = :d1::date + d.day - 1 and o.data < :d2)
+   from accounts_dep.smena o where o.w_id = d.w_id and o.smena = d.shift and o.data = :from::date + d.day - 1 and o.data < :to)
 else
   (select string_agg('№' || f.id || ': ' || coalesce(f.cnt || ' ч', 'без часов'), ', ' order by f.id)
    from accounts_dep.fatigue f where f.id_p = d.w_id and f.id_o = d.works and coalesce(f.i_night, 0) = d.night
-   and coalesce(f.id_nom, 0) = coalesce(d.grp, 0) and f.d_date = :d1::date + d.day - 1 and f.d_date < :d2)
+   and coalesce(f.id_nom, 0) = coalesce(d.grp, 0) and f.d_date = :from::date + d.day - 1 and f.d_date < :to)
 end)");
 }
 
@@ -152,7 +140,7 @@ union all
 select 11, w_id, null, smena, coalesce(case when smena = 0 then i_type end, 0),
   coalesce(case when smena = 0 then i_night end, 0), nullif(case when smena = 0 then coalesce(id_nom, 0) end, 0),
   count(*), null, string_agg('строка №' || id, ', ' order by id)
-from accounts_dep.h_tabel where month = :m and year = :y
+from accounts_dep.h_tabel where month = :month and year = :year
 group by w_id, smena, case when smena = 0 then i_type end, case when smena = 0 then i_night end,
   case when smena = 0 then coalesce(id_nom, 0) end
 having count(*) > 1),
@@ -160,7 +148,7 @@ having count(*) > 1),
 select f.kind, f.w_id, f.day, f.shift, f.works, f.night, trim(i.s_caption), f.a, f.b, f.rows, n.worker
 from found f left join names n on n.id = f.w_id left join cmn_classifier.item i on i.id = f.grp)")
                .arg(workerRows)
-               .arg(TDataModule6::kHoursInDay)
+               .arg(kHoursInDay)
                .arg(accepted())
                .arg(AverageRowsOf(QStringLiteral("f")), OutsizedRowsSql(), WorkerNamesCte(QStringLiteral("select w_id from found")));
 }
@@ -169,8 +157,8 @@ from found f left join names n on n.id = f.w_id left join cmn_classifier.item i 
 // papers print, and that name with the number.
 QString monthWorkersSql()
 {
-    return QStringLiteral("with ids as (select w_id from accounts_dep.smena where data >= :d1 and data < :d2 "
-                          "union select id_p from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2),\n") +
+    return QStringLiteral("with ids as (select w_id from accounts_dep.smena where data >= :from and data < :to "
+                          "union select id_p from accounts_dep.fatigue where d_date >= :from and d_date < :to),\n") +
            WorkerNamesCte(QStringLiteral("select w_id from ids")) +
            QStringLiteral("\nselect n.id, trim(p.fio), n.fio, n.worker from names n left join accounts_dep.person p on p.id = n.id");
 }
@@ -249,7 +237,7 @@ Finding findingOf(const QVector<QVariant> &r, int month, int year)
         f.text = QStringLiteral("%1: строка работ с ценой 0.").arg(worksName(works, night, group));
         break;
     case FindingKind::LongDay:
-        f.text = QStringLiteral("За день записано %1 ч, а в сутках %2.").arg(count).arg(TDataModule6::kHoursInDay);
+        f.text = QStringLiteral("За день записано %1 ч, а в сутках %2.").arg(count).arg(kHoursInDay);
         break;
     case FindingKind::NoHours:
         f.text = QStringLiteral("Смена %1: строк выработки без часов: %2.").arg(f.shift).arg(count);
@@ -280,7 +268,7 @@ Finding findingOf(const QVector<QVariant> &r, int month, int year)
 // with single spaces and in any letter case.
 QList<Finding> namesakes(int month, int year)
 {
-    const StatementResult workers = monthRows(monthWorkersSql(), month, year);
+    const StatementResult workers = MonthRows(monthWorkersSql(), month, year);
     QHash<QString, QList<int>> byName;
     QHash<int, QString> labels;
     for (const auto &r : workers.rows) {
@@ -483,11 +471,11 @@ QString figures(const QVariant &hours, const QVariant &money, const QVariant &ne
 QList<Finding> paperFindings(int month, int year)
 {
     const QList<Paper> list = papers();
-    const StatementResult diffs = monthRows(reconciliationSql(list), month, year);
+    const StatementResult diffs = MonthRows(reconciliationSql(list), month, year);
     if (diffs.rows.isEmpty())
         return {};
     QHash<int, QList<QPair<QString, QString>>> reasons; // worker -> (code, "выработка №1, №2: why")
-    for (const auto &r : monthRows(reasonsSql(), month, year).rows)
+    for (const auto &r : MonthRows(reasonsSql(), month, year).rows)
         reasons[r[0].toInt()] << qMakePair(r[1].toString(), r[3].toString() + QStringLiteral(": ") + r[2].toString());
     QList<Finding> found;
     for (const auto &r : diffs.rows) {
@@ -521,7 +509,7 @@ QList<Finding> paperFindings(int month, int year)
 // and the totals would stop on them without saying which.
 void refuseOutsized(int month, int year)
 {
-    const StatementResult found = monthRows(QStringLiteral("with o as (") + OutsizedRowsSql() + QStringLiteral("),\n") +
+    const StatementResult found = MonthRows(QStringLiteral("with o as (") + OutsizedRowsSql() + QStringLiteral("),\n") +
                                                 WorkerNamesCte(QStringLiteral("select w from o")) +
                                                 QStringLiteral("\nselect o.day, n.worker, o.src, o.id, o.what, o.value::float8 "
                                                                "from o left join names n on n.id = o.w "
@@ -580,7 +568,7 @@ QList<Finding> CheckMonth(int month, int year)
         Transaction tx(&DataModule6->ADO_DB);
         if (outermost)
             DataModule6->Run(QStringLiteral("set transaction isolation level repeatable read, read only"));
-        const StatementResult r = monthRows(checkSql(), month, year);
+        const StatementResult r = MonthRows(checkSql(), month, year);
         bool outsized = false;
         for (const auto &row : r.rows) {
             found << findingOf(row, month, year);
@@ -608,7 +596,7 @@ QList<Finding> CheckMonth(int month, int year)
 
 int SheetDifferences(int month, int year)
 {
-    return monthRows(QStringLiteral("with ") + monthRowsSql() + QStringLiteral("\nselect count(*) from (") + cellDifferencesSql() +
+    return MonthRows(QStringLiteral("with ") + monthRowsSql() + QStringLiteral("\nselect count(*) from (") + cellDifferencesSql() +
                          QStringLiteral(") d"),
                      month, year)
         .rows.value(0)
@@ -618,11 +606,11 @@ int SheetDifferences(int month, int year)
 
 MonthTotals MonthTotalsOf(int month, int year)
 {
-    const StatementResult r = DataModule6->Rows(
+    const StatementResult r = MonthRows(
         QStringLiteral("select (select coalesce(sum(%1), 0) from accounts_dep.h_tabel where month = :month and year = :year), "
                        "coalesce(sum(sum_all), 0), coalesce(sum(sum_all_12), 0) from (%2) p")
             .arg(ForEachDay(QStringLiteral("coalesce(d%1, 0)"), QStringLiteral(" + ")), FindSheet(QStringLiteral("payroll"))->sql),
-        MonthBinds(month, year));
+        month, year);
     const auto &row = r.rows.value(0);
     return {row.value(0).toLongLong(), row.value(1).toDouble(), row.value(2).toDouble()};
 }
@@ -638,7 +626,7 @@ MonthEndReport CloseMonth(int month, int year, const Progress &progress)
     step(0);
     {
         Transaction tx(&DataModule6->ADO_DB);
-        DataModule6->LockMonth(month, year, true);
+        LockMonth(month, year, true);
         refuseOutsized(month, year);
         report.shiftLines = RebuildShifts(month, year);
         step(1);

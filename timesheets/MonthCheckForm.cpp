@@ -7,7 +7,7 @@
 #include "Progress.h"
 #include "Unit25.h"
 #include "WaitCursor.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include <QComboBox>
 #include <QHeaderView>

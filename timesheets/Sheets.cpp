@@ -10,6 +10,8 @@
 #include "Unit15.h"
 #include "Papers.h"
 #include "Unit6.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
 
 namespace {
 // "sum(x) y" for each day, one line each.
@@ -321,21 +323,6 @@ const MonthSheet *FindSheet(const QString &name, int variant)
     return nullptr;
 }
 
-Binds MonthBinds(int month, int year)
-{
-    const MonthPeriod period = MonthBounds(month, year);
-    return {{QStringLiteral("from"), period.first}, {QStringLiteral("to"), period.next},
-            {QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
-}
-
-void SetMonth(Dataset *query, int month, int year)
-{
-    query->close();
-    for (const auto &b : MonthBinds(month, year))
-        if (query->hasParam(b.first))
-            query->setParam(b.first, b.second);
-}
-
 int FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows, int total, const QString &title,
                       const Progress &progress)
 {
@@ -352,18 +339,16 @@ int FillSheetWorkbook(ExcelLink &excel, const MonthSheet &sheet, RowSource &rows
 
 PieceTotals PieceSheetTotals(int month, int year)
 {
-    const MonthPeriod period = MonthBounds(month, year);
-    const Binds bounds{{QStringLiteral("d1"), period.first}, {QStringLiteral("d2"), period.next}};
     const QString piece = QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where "
-                                         "s.data<:d2 and s.data>=:d1 and s.cena>0 and s.kol_vo>0)");
-    const QString works = QStringLiteral("(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d2 and "
-                                         "f.d_date>=:d1 and f.cnt>0 and f.price>0%1)");
-    const StatementResult r = DataModule6->Rows(
+                                         "s.data<:to and s.data>=:from and s.cena>0 and s.kol_vo>0)");
+    const QString works = QStringLiteral("(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:to and "
+                                         "f.d_date>=:from and f.cnt>0 and f.price>0%1)");
+    const StatementResult r = MonthRows(
         QStringLiteral("select %1::numeric(100,2) as price, %2::numeric(100,2) as price7, %3::numeric(100,2) as price8, "
                        "(coalesce(%1, 0) + coalesce(%4, 0))::numeric(20,2) as all_price")
             .arg(piece, works.arg(QStringLiteral(" and f.id_o=7777")), works.arg(QStringLiteral(" and f.id_o=7778")),
                  works.arg(QString())),
-        bounds);
+        month, year);
     const QVector<QVariant> &t = r.rows[0];
     return PieceTotals{t[0], t[1], t[2], t[3]};
 }

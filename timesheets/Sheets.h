@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Months.h"
 #include "Progress.h"
 #include "Sheet.h"
 #include "SqlText.h"
@@ -45,11 +46,6 @@ QString SheetDocumentName(const MonthSheet &sheet, int month, int year);
 // A sheet by name and variant; null when there is none.
 const MonthSheet *FindSheet(const QString &name, int variant = 0);
 
-// A month's values for the sheets' statements: :from and :to (the first days
-// of the month and of the next), :month and :year.
-Binds MonthBinds(int month, int year);
-// Binds the month to a sheet's statement: whichever of those it names.
-void SetMonth(Dataset *query, int month, int year);
 
 // The sheet's workbook: the title in row 1, the columns' titles in row 2, and
 // from row 3 one row per row of `rows` (with the groups' headings and totals

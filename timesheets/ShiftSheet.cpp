@@ -1,16 +1,8 @@
 #include "ShiftSheet.h"
 
-#include "Changes.h"
 #include "Dataset.h"
 #include "Format.h"
-#include "Transaction.h"
 #include "Unit6.h"
-
-MonthPeriod MonthBounds(int month, int year)
-{
-    const QDate first(year, month, 1);
-    return {first, first.addMonths(1)};
-}
 
 const QStringList &MonthNames()
 {
@@ -86,45 +78,3 @@ DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QCol
     }
     return look;
 }
-
-QString DaySums(const QString &value, const QString &dateColumn)
-{
-    return ForEachDay(QStringLiteral("sum(coalesce(") + value + QStringLiteral(", 0)) filter (where extract(day from ") +
-                          dateColumn + QStringLiteral(") = %1)"),
-                      QStringLiteral(",\n"));
-}
-
-QString RebuildShiftsSql()
-{
-    return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1)\n"
-                          "select smena, w_id, :m, :y,\n%2\n"
-                          "from accounts_dep.smena where data >= :d1 and data < :d2 and smena > 0 and w_id is not null\n"
-                          "group by smena, w_id")
-        .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("time"), QStringLiteral("data")));
-}
-
-int RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress)
-{
-    const MonthPeriod period = MonthBounds(month, year);
-    if (progress)
-        progress(0, period.days());
-    Transaction tx(&DataModule6->ADO_DB);
-    DataModule6->LockMonth(month, year, true);
-    DataModule6->Run(QStringLiteral("delete from accounts_dep.h_tabel where ") + rowsOfMonth,
-                     {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
-    const int written = DataModule6->Run(insertSql, {{QStringLiteral("m"), month},
-                                 {QStringLiteral("y"), year},
-                                 {QStringLiteral("d1"), period.first},
-                                 {QStringLiteral("d2"), period.next}});
-    AnnounceChange({Change::Month, period.first});
-    tx.commit();
-    if (progress)
-        progress(period.days(), period.days());
-    return written;
-}
-
-int RebuildShifts(int month, int year, const Progress &progress)
-{
-    return RebuildMonthRows(month, year, QStringLiteral("smena>0 and month=:m and year=:y"), RebuildShiftsSql(), progress);
-}
-

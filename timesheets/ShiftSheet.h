@@ -15,14 +15,6 @@ class BandReport;
 class Dataset;
 class ExcelLink;
 
-// A month as the sheets query it: [first day, first day of the next month).
-struct MonthPeriod {
-    QDate first;
-    QDate next;
-    int days() const { return first.daysInMonth(); }
-};
-MonthPeriod MonthBounds(int month, int year);
-
 // The month names of the month boxes, January first.
 const QStringList &MonthNames();
 // "Март 2026": the month's name and the year, as the sheets title them.
@@ -59,22 +51,3 @@ struct DayCellLook {
     }
 };
 DayCellLook ShiftDayCellLook(const QVariant &value, DayColumn column, const QColor &windowBackground);
-
-// Rebuilds a month's shift rows (shift 1..4) of the time sheet from the output
-// rows, in one transaction under the month's exclusive lock: a day cell is the
-// sum of the hours of the worker's rows of that day and shift (rows without
-// hours count 0); a day without rows stays empty. Works-based rows are kept.
-// Answers how many lines it wrote.
-int RebuildShifts(int month, int year, const Progress &progress = {});
-
-// The statement the rebuild inserts the month with (parameters m, y, d1, d2).
-QString RebuildShiftsSql();
-
-// What both month rebuilds do: in one transaction under the month's
-// exclusive lock, delete the month's rows that `rowsOfMonth` selects (with
-// parameters m and y) and insert them anew with `insertSql` (m, y, d1, d2);
-// answers how many it inserted.
-int RebuildMonthRows(int month, int year, const QString &rowsOfMonth, const QString &insertSql, const Progress &progress);
-// The 31 sums of `value` over the rows dated on each day by `dateColumn`
-// (rows without a value count 0), for d1..d31.
-QString DaySums(const QString &value, const QString &dateColumn);

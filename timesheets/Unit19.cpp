@@ -10,6 +10,8 @@
 #include "Unit15.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
+#include "Months.h"
+#include "TimeSheetRows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -141,14 +143,9 @@ void TForm19::colourDayColumns(DataGrid *grid)
 
 void TForm19::ComboBox1Change()
 {
-    const MonthPeriod period = MonthBounds(Month(), Year());
     for (DataGrid *grid : grids()) {
         Dataset *ds = grid->dataset();
-        ds->close();
-        ds->setParams({{QStringLiteral("mnth"), Month()},
-                       {QStringLiteral("yea"), Year()},
-                       {QStringLiteral("date1"), period.first},
-                       {QStringLiteral("date2"), period.next}});
+        SetMonth(ds, Month(), Year());
         ds->open();
         colourDayColumns(grid);
     }

@@ -13,7 +13,7 @@
 #include "Unit26.h"
 #include "Unit5.h"
 #include "Unit6.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

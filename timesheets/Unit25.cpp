@@ -11,7 +11,7 @@
 #include "Unit6.h"
 #include "WaitCursor.h"
 #include "ShiftSheet.h"
-#include "Works.h"
+#include "WorksRows.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

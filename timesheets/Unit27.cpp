@@ -8,7 +8,8 @@
 #include "Sheets.h"
 #include "Unit6.h"
 #include "WaitCursor.h"
-#include "Works.h"
+#include "WorksRows.h"
+#include "TimeSheetRows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

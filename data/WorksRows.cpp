@@ -1,10 +1,13 @@
-#include "Works.h"
+#include "WorksRows.h"
 
 #include "Changes.h"
 #include "DbError.h"
+#include "Locks.h"
+#include "Months.h"
 #include "Papers.h"
 #include "Transaction.h"
 #include "Unit6.h"
+#include "WorkerDay.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,7 +27,7 @@ void lockKeys(QList<WorksKey> keys, const QDate &day)
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const WorksKey &k : keys)
-        DataModule6->LockWorksDay(k.workerId, k.kind, k.night, k.nomId, day);
+        LockWorksDay(k.workerId, k.kind, k.night, k.nomId, day);
 }
 
 // A stored works row's key, day and hours; nothing when another copy deleted it.
@@ -44,22 +47,6 @@ std::optional<Stored> storedRow(int id)
     return Stored{{row[0].toInt(), row[1].toInt(), row[2].toInt(), row[3].toInt()}, row[4].toDate(), row[5].toInt()};
 }
 } // namespace
-
-void SetWorksDayHours(const WorksKey &key, const QDate &day)
-{
-    Binds binds = keyBinds(key);
-    binds << qMakePair(QStringLiteral("day"), QVariant(day));
-    const QVariant hours = DataModule6->Value(
-        QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:kind and "
-                       "i_night=:night and id_nom=:nom and f.d_date=:day group by f.id_p, f.d_date"),
-        binds);
-    DataModule6->SetDayCell(day, hours,
-                            {QStringLiteral("w_id"), QStringLiteral("i_type"), QStringLiteral("i_night"), QStringLiteral("id_nom")},
-                            {{QStringLiteral("w_id"), key.workerId},
-                             {QStringLiteral("i_type"), key.kind},
-                             {QStringLiteral("i_night"), key.night},
-                             {QStringLiteral("id_nom"), key.nomId}});
-}
 
 int SaveWorksRow(int id, const WorksRow &row)
 {
@@ -93,7 +80,7 @@ int SaveWorksRow(int id, const WorksRow &row)
                  .toInt();
     }
     const bool sameWorker = before && before->key.workerId == row.key.workerId;
-    DataModule6->CheckWorkerDay(row.key.workerId, day, row.hours - (sameWorker ? before->hours : 0));
+    CheckWorkerDay(row.key.workerId, day, row.hours - (sameWorker ? before->hours : 0));
     SetWorksDayHours(row.key, day);
     if (before && !(before->key == row.key))
         SetWorksDayHours(before->key, day);
@@ -115,23 +102,9 @@ void DeleteWorksRow(int id)
     tx.commit();
 }
 
-QString RebuildWorksSql()
-{
-    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
-                          "select id_o, id_p, coalesce(i_night, 0), :m, :y, id_nom,\n%2\n"
-                          "from accounts_dep.fatigue where d_date >= :d1 and d_date < :d2 and id_p is not null\n"
-                          "group by id_p, id_o, coalesce(i_night, 0), id_nom")
-        .arg(ForEachDay(QStringLiteral("d%1")), DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
-}
-
-int RebuildWorks(int month, int year, const Progress &progress)
-{
-    return RebuildMonthRows(month, year, QStringLiteral("smena=0 and month=:m and year=:y"), RebuildWorksSql(), progress);
-}
-
 QString AverageRowsOf(const QString &row)
 {
-    return QStringLiteral("%1.i_mnth = :m and %1.i_year = :y and %1.id_o = 7778").arg(row);
+    return QStringLiteral("%1.i_mnth = :month and %1.i_year = :year and %1.id_o = 7778").arg(row);
 }
 
 QString AveragePricesSql()
@@ -145,7 +118,7 @@ QString AveragePricesSql()
         "average_marks as (select distinct i_night, i_holiday from average_rows),\n"
         "average_earned as (select s.w_id, k.i_night, k.i_holiday, sum(s.time) as hours, "
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
-        "from accounts_dep.smena s, average_marks k where s.data<:d2 and s.data>=:d1 "
+        "from accounts_dep.smena s, average_marks k where s.data<:to and s.data>=:from "
         "and s.w_id in (select id_p from average_rows) group by s.w_id, k.i_night, k.i_holiday),\n"
         "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)=0 then 0 else "
         "round(coalesce(e.money/e.hours,0)::numeric, 2) end,0) as price\n"
@@ -154,21 +127,17 @@ QString AveragePricesSql()
 
 int ComputeAveragePrices(int month, int year)
 {
-    const MonthPeriod period = MonthBounds(month, year);
     // The month's lock waits for every save of the month that has begun, so
     // the statement after it reads what they committed, and keeps new ones
     // out until the prices are written: no row keeps another worker's price.
     Transaction tx(&DataModule6->ADO_DB);
-    DataModule6->LockMonth(month, year, true);
+    LockMonth(month, year, true);
     const int priced = DataModule6->Run(
         QStringLiteral("with ") + AveragePricesSql() +
             QStringLiteral("\nUPDATE accounts_dep.fatigue f SET price=a.price from average_prices a where f.id = a.id and ") +
             AverageRowsOf(QStringLiteral("f")),
-        {{QStringLiteral("d1"), period.first},
-         {QStringLiteral("d2"), period.next},
-         {QStringLiteral("m"), month},
-         {QStringLiteral("y"), year}});
-    AnnounceChange({Change::Month, period.first});
+        MonthBinds(month, year));
+    AnnounceChange({Change::Month, QDate(year, month, 1)});
     tx.commit();
     return priced;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SqlText.h"
+
+#include <QDate>
+
+class Dataset;
+
+// A month as the statements query it: [first day, first day of the next month).
+struct MonthPeriod {
+    QDate first;
+    QDate next;
+    int days() const { return first.daysInMonth(); }
+};
+MonthPeriod MonthBounds(int month, int year);
+
+// A month's values, by the one set of names every month statement uses:
+// :from and :to (the first days of the month and of the next), :month and :year.
+Binds MonthBinds(int month, int year);
+// Runs a statement over the month with those of the month's values it names.
+StatementResult MonthRows(const QString &sql, int month, int year);
+// Binds the month to a dataset's statement (closed): whichever of the month's values it names.
+void SetMonth(Dataset *query, int month, int year);
