@@ -3,14 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The server the built-in connection uses when no address is given.
-inline const QString kDefaultServer = QStringLiteral("localhost");
-
 // The connection string from the command-line arguments (database name,
 // server address): both are used only when the address is given and not
 // empty; otherwise the built-in connection to "prodbase".
 QString ConnectionStringFromArgs(const QStringList &args);
-QString ComposeConnectionString(const QString &database, const QString &server);
 
 // The build stamp from the compiler's __DATE__ ("Mmm dd yyyy", day possibly
 // with a leading blank) and __TIME__ ("hh:mm:ss").

@@ -4,22 +4,24 @@
 #include "ExcelLink.h"
 #include "Format.h"
 #include "Handler.h"
+#include "Connection.h"
 #include "Layouts.h"
 #include "Messages.h"
 #include "MonthCheck.h"
 #include "QueryRows.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
-#include "Startup.h"
 #include "Unit15.h"
 #include "Unit6.h"
 #include "WorksRows.h"
 #include "Months.h"
 #include "TimeSheetRows.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
+#include <vector>
 
 namespace {
 // Boxes become lines on the error output; questions are answered No.
@@ -45,55 +47,51 @@ struct UsageError {
     QString text;
 };
 
-// The call as typed: the options with their values and the words.
-struct Call {
-    QString database;
-    QString server;
-    QString output;
-    QString mode;
-    QString kind;
-    QString from;
-    QString to;
-    QStringList words;
-
-    QString option(const QString &name) const { return name == QLatin1String("--mode") ? mode : kind; }
-};
-
-Call parse(const QStringList &args)
-{
-    Call c;
-    static const QStringList valued{"-d", "-s", "-o", "--mode", "--kind", "--from", "--to"};
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (valued.contains(a)) {
-            if (i + 1 >= args.size())
-                throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
-            QString *targets[] = {&c.database, &c.server, &c.output, &c.mode, &c.kind, &c.from, &c.to};
-            *targets[valued.indexOf(a)] = args[++i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
-        } else {
-            c.words << a;
+// A command's own arguments (what follows its words): the options it takes,
+// each with its value, and its words.
+class Arguments {
+public:
+    Arguments(const QStringList &args, const QStringList &valued)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            if (valued.contains(a)) {
+                if (i + 1 >= args.size())
+                    throw UsageError{QStringLiteral("После %1 нужно значение.").arg(a)};
+                options_.insert(a, args[++i]);
+            } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+                throw UsageError{QStringLiteral("Неизвестный ключ: %1").arg(a)};
+            } else {
+                words_ << a;
+            }
         }
     }
-    return c;
-}
+    QString option(const QString &name) const { return options_.value(name); }
+    // The one word a command takes (its month); a usage error without it or with more.
+    QString only(const QString &what) const
+    {
+        if (words_.isEmpty())
+            throw UsageError{QStringLiteral("Укажите %1.").arg(what)};
+        if (words_.size() > 1)
+            throw UsageError{QStringLiteral("Лишнее в вызове: %1").arg(words_.mid(1).join(QLatin1Char(' ')))};
+        return words_.first();
+    }
+    void none() const
+    {
+        if (!words_.isEmpty())
+            throw UsageError{QStringLiteral("Лишнее в вызове: %1").arg(words_.join(QLatin1Char(' ')))};
+    }
 
-// What a command works on, read from the call before any connection, and
-// where it reports.
-struct Job {
+private:
+    QHash<QString, QString> options_;
+    QStringList words_;
+};
+
+// Where a command reports: its lines, its errors, and a progress line on a terminal.
+struct Output {
     QTextStream &out;
     QTextStream &err;
     bool terminal = false;
-    int month = 0;
-    int year = 0;
-    QDate from;
-    QDate to;
-    int productKind = 0;
-    int variant = 0; // a sheet's mode or works kind
-    QString output;
-
-    QString monthTitle() const { return MonthTitle(month, year); }
 
     // A progress line that rewrites itself, on a terminal only.
     Progress progress(const QString &what) const
@@ -114,7 +112,7 @@ struct Job {
 
     // Fills a fresh workbook and writes it to the file, whole or not at all;
     // false, with the reason on the error output, when it cannot be written.
-    bool saveWorkbook(const std::function<void(ExcelLink &, const Progress &)> &fill) const
+    bool saveWorkbook(const QString &file, const std::function<void(ExcelLink &, const Progress &)> &fill) const
     {
         ExcelLink excel;
         excel.openInMemory();
@@ -122,24 +120,39 @@ struct Job {
         if (terminal)
             err << Qt::endl;
         QString error;
-        if (!ExcelLink::save(excel.workbook(), output, &error)) {
+        if (!ExcelLink::save(excel.workbook(), file, &error)) {
             err << error << Qt::endl;
             return false;
         }
         return true;
     }
 
-    bool savePdf(PrintLayout &layout, int *pages) const
+    bool savePdf(PrintLayout &layout, const QString &file, int *pages) const
     {
         QString error;
-        if (layout.SavePdf(output, pages, &error))
+        if (layout.SavePdf(file, pages, &error))
             return true;
         err << error << Qt::endl;
         return false;
     }
 };
 
-void readMonth(Job &job, const QString &text)
+// One command of tabel-batch: the words that call it, its usage line and
+// purpose, how it reads its own arguments, and what it does. Answers the
+// exit code.
+class BatchCommand {
+public:
+    virtual ~BatchCommand() = default;
+    virtual QStringList words() const = 0;
+    virtual QString arguments() const = 0;
+    virtual QString purpose() const = 0;
+    // Throws UsageError for arguments the command cannot take.
+    virtual void setArguments(const QStringList &args) = 0;
+    virtual int execute(const Output &output) = 0;
+};
+
+// A month written ГГГГ-ММ that the calendar has: its month and year.
+QPair<int, int> readMonth(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto m = re.match(text);
@@ -152,8 +165,7 @@ void readMonth(Job &job, const QString &text)
                              .arg(text)
                              .arg(EarliestDay().year())
                              .arg(LatestDay().year())};
-    job.year = first.year();
-    job.month = month;
+    return {month, first.year()};
 }
 
 // A day written ГГГГ-ММ-ДД and nothing else, that the calendar has.
@@ -171,255 +183,389 @@ QDate readDay(const QString &option, const QString &text)
     return day;
 }
 
-// The report period: --from and --to as ГГГГ-ММ-ДД, the end excluded; and the product kind.
-void readPeriod(Job &job, const Call &c)
+// The file a command writes: -o, which it needs.
+QString readOutput(const Arguments &a, const QString &suffix)
 {
-    job.from = readDay(QStringLiteral("--from"), c.from);
-    job.to = readDay(QStringLiteral("--to"), c.to);
-    if (!InCalendar(job.from) || !InCalendar(job.to))
-        throw UsageError{QStringLiteral("Даты периода должны быть от %1 до %2.")
-                             .arg(DateToStr(EarliestDay()), DateToStr(LatestDay()))};
-    if (job.to <= job.from)
-        throw UsageError{QStringLiteral("Конец периода (--to) должен быть позже начала (--from): конец не входит в период.")};
-    static const QStringList kinds{"all", "finished", "blanks"};
-    const QString kind = c.kind.isEmpty() ? QStringLiteral("all") : c.kind;
-    if (!kinds.contains(kind))
-        throw UsageError{QStringLiteral("Вид продукции: --kind all, finished или blanks.")};
-    job.productKind = int(kinds.indexOf(kind));
-}
-
-void readOutput(Job &job, const Call &c, const QString &suffix)
-{
-    if (c.output.isEmpty())
+    const QString file = a.option(QStringLiteral("-o"));
+    if (file.isEmpty())
         throw UsageError{QStringLiteral("Укажите файл: -o файл%1").arg(suffix)};
-    job.output = c.output;
+    return file;
 }
 
-// One command: the words that name it, its arguments and what it does (for
-// the usage text), how it reads the call, and what it runs.
-struct BatchCommand {
-    QStringList words;
-    QString arguments;
-    QString purpose;
-    std::function<void(const Call &, Job &)> read;
-    std::function<int(Job &)> run;
+// A command over one month, the word after its options or before them.
+class MonthCommand : public BatchCommand {
+public:
+    void setArguments(const QStringList &args) override
+    {
+        const Arguments a(args, options());
+        std::tie(month_, year_) = readMonth(a.only(QStringLiteral("месяц: ГГГГ-ММ, например 2026-03")));
+        read(a);
+    }
+
+protected:
+    // The options the command takes, and what it reads from them.
+    virtual QStringList options() const { return {}; }
+    virtual void read(const Arguments &) {}
+    QString monthTitle() const { return MonthTitle(month_, year_); }
+
+    int month_ = 0;
+    int year_ = 0;
 };
 
-// A command over one month: the month is the last word.
-BatchCommand monthly(const QString &name, const QString &purpose, const std::function<QString(const Job &)> &done,
-                     const std::function<void(const Job &)> &work)
-{
-    return {{name},
-            QStringLiteral("ГГГГ-ММ"),
-            purpose,
-            [](const Call &c, Job &job) { readMonth(job, c.words.last()); },
-            [done, work](Job &job) {
-                work(job);
-                job.out << done(job) << Qt::endl;
-                return 0;
-            }};
-}
+// A month's rebuild or pricing: it runs, and one line says it is done.
+class MonthWork : public MonthCommand {
+public:
+    MonthWork(const QString &name, const QString &purpose, const QString &done,
+              std::function<void(int, int, const Progress &)> work)
+        : name_(name), purpose_(purpose), done_(done), work_(std::move(work))
+    {
+    }
+    QStringList words() const override { return {name_}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ"); }
+    QString purpose() const override { return purpose_; }
+    int execute(const Output &o) override
+    {
+        work_(month_, year_, o.progress(QStringLiteral("Перестройка")));
+        o.out << done_.arg(monthTitle()) << Qt::endl;
+        return 0;
+    }
 
-const QString kPeriodArguments = QStringLiteral("--from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--kind all|finished|blanks]");
+private:
+    QString name_, purpose_, done_;
+    std::function<void(int, int, const Progress &)> work_;
+};
 
-BatchCommand reportCommand(const ReportDescription &report)
-{
-    return {{QStringLiteral("report"), report.name},
-            kPeriodArguments + QStringLiteral(" -o файл.pdf"),
-            report.title.trimmed().section(QStringLiteral(" за период"), 0, 0) + QStringLiteral(" за период в PDF"),
-            [](const Call &c, Job &job) {
-                readPeriod(job, c);
-                readOutput(job, c, QStringLiteral(".pdf"));
-            },
-            [&report](Job &job) {
-                TReportLayout layout(nullptr, report.name, report);
-                layout.SetPeriod(job.from, job.to, job.productKind);
-                int pages = 0;
-                if (!job.savePdf(layout, &pages))
-                    return 1;
-                job.out << layout.QRLabel1.trimmed() << ": страниц " << pages << ", файл " << job.output << Qt::endl;
-                return 0;
-            }};
-}
+class PrintShiftSheet : public MonthCommand {
+public:
+    QStringList words() const override { return {QStringLiteral("print"), QStringLiteral("shift-sheet")}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ -o файл.pdf"); }
+    QString purpose() const override { return QStringLiteral("Табель по сменам за месяц в PDF"); }
+    QStringList options() const override { return {QStringLiteral("-o")}; }
+    void read(const Arguments &a) override { file_ = readOutput(a, QStringLiteral(".pdf")); }
+    int execute(const Output &o) override
+    {
+        TForm15 layout;
+        layout.SetMonth(month_, year_);
+        int pages = 0;
+        if (!o.savePdf(layout, file_, &pages))
+            return 1;
+        o.out << "Табель по сменам за " << monthTitle() << ": страниц " << pages << ", файл " << file_ << Qt::endl;
+        return 0;
+    }
 
-// The export of a month sheet, by its name; a sheet of several forms takes its option.
-BatchCommand sheetCommand(const MonthSheet &sheet)
-{
-    QString arguments = QStringLiteral("ГГГГ-ММ -o файл.xlsx");
-    QStringList forms, captions;
-    for (const MonthSheet &s : MonthSheets())
-        if (s.name == sheet.name) {
-            forms << QString::number(s.variant);
-            captions << s.caption.section(QStringLiteral(" ("), 0, 0) +
-                            (s.variant ? QStringLiteral(" (%1)").arg(s.variant) : QString());
+private:
+    QString file_;
+};
+
+// The export of a month sheet, by its name; a sheet of several forms takes
+// the option that chooses one.
+class ExportSheet : public MonthCommand {
+public:
+    explicit ExportSheet(const QString &name) : name_(name)
+    {
+        for (const MonthSheet &s : MonthSheets())
+            if (s.name == name)
+                forms_ << &s;
+    }
+    QStringList words() const override { return {QStringLiteral("export"), name_}; }
+    QString arguments() const override
+    {
+        const QString month = QStringLiteral("ГГГГ-ММ -o файл.xlsx");
+        if (!several())
+            return month;
+        QStringList variants;
+        for (const MonthSheet *s : forms_)
+            variants << QString::number(s->variant);
+        return forms_[0]->variantOption + QLatin1Char(' ') + variants.join(QLatin1Char('|')) + QLatin1Char(' ') + month;
+    }
+    QString purpose() const override
+    {
+        QStringList captions;
+        for (const MonthSheet *s : forms_)
+            captions << s->caption.section(QStringLiteral(" ("), 0, 0) +
+                            (s->variant ? QStringLiteral(" (%1)").arg(s->variant) : QString());
+        return captions.join(QStringLiteral(", ")) + QStringLiteral(" в Excel");
+    }
+    QStringList options() const override
+    {
+        return several() ? QStringList{QStringLiteral("-o"), forms_[0]->variantOption} : QStringList{QStringLiteral("-o")};
+    }
+    void read(const Arguments &a) override
+    {
+        file_ = readOutput(a, QStringLiteral(".xlsx"));
+        sheet_ = forms_[0];
+        if (!several())
+            return;
+        const int variant = a.option(forms_[0]->variantOption).toInt();
+        sheet_ = variant == 0 ? nullptr : FindSheet(name_, variant);
+        if (!sheet_) {
+            QStringList variants;
+            for (const MonthSheet *s : forms_)
+                variants << QString::number(s->variant);
+            const QString last = variants.takeLast();
+            throw UsageError{QStringLiteral("Укажите %1: %2 %3 или %4.")
+                                 .arg(forms_[0]->variantWhat, forms_[0]->variantOption, variants.join(QStringLiteral(", ")), last)};
         }
-    if (!sheet.variantOption.isEmpty())
-        arguments = sheet.variantOption + QLatin1Char(' ') + forms.join(QLatin1Char('|')) + QLatin1Char(' ') + arguments;
-    const QString name = sheet.name;
-    return {{QStringLiteral("export"), name},
-            arguments,
-            captions.join(QStringLiteral(", ")) + QStringLiteral(" в Excel"),
-            [name](const Call &c, Job &job) {
-                readMonth(job, c.words.last());
-                readOutput(job, c, QStringLiteral(".xlsx"));
-                const MonthSheet *first = FindSheet(name);
-                if (!first) {
-                    QStringList forms;
-                    QString option, what;
-                    for (const MonthSheet &s : MonthSheets())
-                        if (s.name == name) {
-                            forms << QString::number(s.variant);
-                            option = s.variantOption;
-                            what = s.variantWhat;
-                        }
-                    const QString last = forms.takeLast();
-                    if (!FindSheet(name, c.option(option).toInt()) || c.option(option).toInt() == 0)
-                        throw UsageError{QStringLiteral("Укажите %1: %2 %3 или %4.")
-                                             .arg(what, option, forms.join(QStringLiteral(", ")), last)};
-                    job.variant = c.option(option).toInt();
-                }
-            },
-            [name](Job &job) {
-                const MonthSheet &sheet = *FindSheet(name, job.variant);
-                QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet.sql, MonthBinds(job.month, job.year)));
-                int written = 0;
-                if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
-                        written = FillSheetWorkbook(excel, sheet, rows, 0, job.monthTitle(), progress);
-                    }))
-                    return 1;
-                job.out << "Выгружено за " << job.monthTitle() << ": строк " << written << ", файл " << job.output
-                        << Qt::endl;
-                return 0;
-            }};
-}
+    }
+    int execute(const Output &o) override
+    {
+        QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet_->sql, MonthBinds(month_, year_)));
+        int written = 0;
+        if (!o.saveWorkbook(file_, [&](ExcelLink &excel, const Progress &progress) {
+                written = FillSheetWorkbook(excel, *sheet_, rows, 0, monthTitle(), progress);
+            }))
+            return 1;
+        o.out << "Выгружено за " << monthTitle() << ": строк " << written << ", файл " << file_ << Qt::endl;
+        return 0;
+    }
 
-BatchCommand productsExportCommand()
-{
-    return {{QStringLiteral("export"), ProductsExport().name},
-            kPeriodArguments + QStringLiteral(" -o файл.xlsx"),
-            QStringLiteral("Отчет по продукции за период в Excel"),
-            [](const Call &c, Job &job) {
-                readPeriod(job, c);
-                readOutput(job, c, QStringLiteral(".xlsx"));
-            },
-            [](Job &job) {
-                const PeriodExport &sheet = ProductsExport();
-                QueryRows rows(&DataModule6->ADO_DB,
-                               StatementParams(sheet.sql, {{QStringLiteral("from"), job.from}, {QStringLiteral("to"), job.to}}),
-                               ProductKindFilter(job.productKind));
-                int written = 0;
-                if (!job.saveWorkbook([&](ExcelLink &excel, const Progress &progress) {
-                        written = FillPeriodWorkbook(excel, sheet, rows, 0, progress);
-                    }))
-                    return 1;
-                job.out << "Выгружено строк " << written << ", файл " << job.output << Qt::endl;
-                return 0;
-            }};
-}
+private:
+    bool several() const { return forms_.size() > 1; }
 
-// The month check: its findings as lines, and in a workbook when -o names one;
-// 3 when it found something.
-BatchCommand checkCommand()
-{
-    return {{QStringLiteral("check")},
-            QStringLiteral("ГГГГ-ММ [-o файл.xlsx]"),
-            QStringLiteral("Проверка месяца: табель против выработки и работ"),
-            [](const Call &c, Job &job) {
-                readMonth(job, c.words.last());
-                job.output = c.output;
-            },
-            [](Job &job) {
-                const QList<Finding> findings = CheckMonth(job.month, job.year);
-                for (const QString &line : FindingLines(findings))
-                    job.out << line << Qt::endl;
-                if (!job.output.isEmpty() &&
-                    !job.saveWorkbook([&](ExcelLink &excel, const Progress &) {
-                        FillCheckWorkbook(excel, findings, QStringLiteral("Проверка месяца: ") + job.monthTitle());
-                    }))
-                    return 1;
-                job.out << "Проверка за " << job.monthTitle() << ": " << FindingsSummary(findings) << Qt::endl;
-                return findings.isEmpty() ? 0 : kFoundSomething;
-            }};
-}
+    QString name_;
+    QList<const MonthSheet *> forms_;
+    const MonthSheet *sheet_ = nullptr;
+    QString file_;
+};
+
+// The month check: its findings as lines, and in a workbook when -o names
+// one; 3 when it found something.
+class Check : public MonthCommand {
+public:
+    QStringList words() const override { return {QStringLiteral("check")}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ [-o файл.xlsx]"); }
+    QString purpose() const override { return QStringLiteral("Проверка месяца: табель против выработки и работ"); }
+    QStringList options() const override { return {QStringLiteral("-o")}; }
+    void read(const Arguments &a) override { file_ = a.option(QStringLiteral("-o")); }
+    int execute(const Output &o) override
+    {
+        const QList<Finding> findings = CheckMonth(month_, year_);
+        for (const QString &line : FindingLines(findings))
+            o.out << line << Qt::endl;
+        if (!file_.isEmpty() && !o.saveWorkbook(file_, [&](ExcelLink &excel, const Progress &) {
+                FillCheckWorkbook(excel, findings, QStringLiteral("Проверка месяца: ") + monthTitle());
+            }))
+            return 1;
+        o.out << "Проверка за " << monthTitle() << ": " << FindingsSummary(findings) << Qt::endl;
+        return findings.isEmpty() ? 0 : kFoundSomething;
+    }
+
+private:
+    QString file_;
+};
 
 // The month's close, then what it did and what the check found after it.
-BatchCommand monthEndCommand()
+class MonthEnd : public MonthCommand {
+public:
+    QStringList words() const override { return {QStringLiteral("month-end")}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ"); }
+    QString purpose() const override
+    {
+        return QStringLiteral("Закрытие месяца: перестройка табелей, цены ср. сдельной, проверка");
+    }
+    int execute(const Output &o) override
+    {
+        const MonthEndReport report = CloseMonth(month_, year_, o.progress(QStringLiteral("Шаг")));
+        o.out << "Закрытие месяца " << monthTitle() << ":" << Qt::endl;
+        for (const QString &line : MonthEndLines(report))
+            o.out << line << Qt::endl;
+        if (!report.checkFailure.isEmpty()) {
+            o.err << "Месяц перестроен; проверка не выполнена: " << report.checkFailure << Qt::endl;
+            return kRebuiltUnchecked;
+        }
+        for (const QString &line : FindingLines(report.findings))
+            o.out << line << Qt::endl;
+        return report.findings.isEmpty() ? 0 : kFoundSomething;
+    }
+};
+
+// A command over a period: --from and --to as ГГГГ-ММ-ДД (the end
+// excluded), the product kind, and the file it writes.
+class PeriodCommand : public BatchCommand {
+public:
+    explicit PeriodCommand(const QString &suffix) : suffix_(suffix) {}
+    QString arguments() const override
+    {
+        return QStringLiteral("--from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--kind all|finished|blanks] -o файл") + suffix_;
+    }
+    void setArguments(const QStringList &args) override
+    {
+        const Arguments a(args, {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--kind"), QStringLiteral("-o")});
+        a.none();
+        from_ = readDay(QStringLiteral("--from"), a.option(QStringLiteral("--from")));
+        to_ = readDay(QStringLiteral("--to"), a.option(QStringLiteral("--to")));
+        if (!InCalendar(from_) || !InCalendar(to_))
+            throw UsageError{QStringLiteral("Даты периода должны быть от %1 до %2.")
+                                 .arg(DateToStr(EarliestDay()), DateToStr(LatestDay()))};
+        if (to_ <= from_)
+            throw UsageError{
+                QStringLiteral("Конец периода (--to) должен быть позже начала (--from): конец не входит в период.")};
+        static const QStringList kinds{"all", "finished", "blanks"};
+        const QString kind = a.option(QStringLiteral("--kind")).isEmpty() ? QStringLiteral("all")
+                                                                            : a.option(QStringLiteral("--kind"));
+        if (!kinds.contains(kind))
+            throw UsageError{QStringLiteral("Вид продукции: --kind all, finished или blanks.")};
+        productKind_ = int(kinds.indexOf(kind));
+        file_ = readOutput(a, suffix_);
+    }
+
+protected:
+    QString suffix_;
+    QDate from_;
+    QDate to_;
+    int productKind_ = 0;
+    QString file_;
+};
+
+class PrintReport : public PeriodCommand {
+public:
+    explicit PrintReport(const ReportDescription &report) : PeriodCommand(QStringLiteral(".pdf")), report_(report) {}
+    QStringList words() const override { return {QStringLiteral("report"), report_.name}; }
+    QString purpose() const override
+    {
+        return report_.title.trimmed().section(QStringLiteral(" за период"), 0, 0) + QStringLiteral(" за период в PDF");
+    }
+    int execute(const Output &o) override
+    {
+        TReportLayout layout(nullptr, report_.name, report_);
+        layout.SetPeriod(from_, to_, productKind_);
+        int pages = 0;
+        if (!o.savePdf(layout, file_, &pages))
+            return 1;
+        o.out << layout.QRLabel1.trimmed() << ": страниц " << pages << ", файл " << file_ << Qt::endl;
+        return 0;
+    }
+
+private:
+    const ReportDescription &report_;
+};
+
+class ExportProducts : public PeriodCommand {
+public:
+    ExportProducts() : PeriodCommand(QStringLiteral(".xlsx")) {}
+    QStringList words() const override { return {QStringLiteral("export"), ProductsExport().name}; }
+    QString purpose() const override { return QStringLiteral("Отчет по продукции за период в Excel"); }
+    int execute(const Output &o) override
+    {
+        const PeriodExport &sheet = ProductsExport();
+        QueryRows rows(&DataModule6->ADO_DB,
+                       StatementParams(sheet.sql, {{QStringLiteral("from"), from_}, {QStringLiteral("to"), to_}}),
+                       ProductKindFilter(productKind_));
+        int written = 0;
+        if (!o.saveWorkbook(file_, [&](ExcelLink &excel, const Progress &progress) {
+                written = FillPeriodWorkbook(excel, sheet, rows, 0, progress);
+            }))
+            return 1;
+        o.out << "Выгружено строк " << written << ", файл " << file_ << Qt::endl;
+        return 0;
+    }
+};
+
+// Every command, in the order the usage text lists them.
+std::vector<std::unique_ptr<BatchCommand>> commands()
 {
-    return {{QStringLiteral("month-end")},
-            QStringLiteral("ГГГГ-ММ"),
-            QStringLiteral("Закрытие месяца: перестройка табелей, цены ср. сдельной, проверка"),
-            [](const Call &c, Job &job) { readMonth(job, c.words.last()); },
-            [](Job &job) {
-                const MonthEndReport report = CloseMonth(job.month, job.year, job.progress(QStringLiteral("Шаг")));
-                job.out << "Закрытие месяца " << job.monthTitle() << ":" << Qt::endl;
-                for (const QString &line : MonthEndLines(report))
-                    job.out << line << Qt::endl;
-                if (!report.checkFailure.isEmpty()) {
-                    job.err << "Месяц перестроен; проверка не выполнена: " << report.checkFailure << Qt::endl;
-                    return kRebuiltUnchecked;
-                }
-                for (const QString &line : FindingLines(report.findings))
-                    job.out << line << Qt::endl;
-                return report.findings.isEmpty() ? 0 : kFoundSomething;
-            }};
+    std::vector<std::unique_ptr<BatchCommand>> list;
+    list.push_back(std::make_unique<MonthWork>(
+        QStringLiteral("rebuild-shifts"), QStringLiteral("Перестроить табель по сменам за месяц"),
+        QStringLiteral("Табель по сменам за %1 перестроен."),
+        [](int m, int y, const Progress &p) { RebuildShifts(m, y, p); }));
+    list.push_back(std::make_unique<PrintShiftSheet>());
+    list.push_back(std::make_unique<MonthWork>(
+        QStringLiteral("rebuild-works"), QStringLiteral("Перестроить табель хоз. работ и ср. сдельной за месяц"),
+        QStringLiteral("Табель хоз. работ и ср. сдельной за %1 перестроен."),
+        [](int m, int y, const Progress &p) { RebuildWorks(m, y, p); }));
+    list.push_back(std::make_unique<MonthWork>(QStringLiteral("average-price"),
+                                               QStringLiteral("Рассчитать цены ср. сдельной за месяц"),
+                                               QStringLiteral("Цены ср. сдельной за %1 рассчитаны."),
+                                               [](int m, int y, const Progress &) { ComputeAveragePrices(m, y); }));
+    QStringList exported;
+    for (const MonthSheet &s : MonthSheets())
+        if (!exported.contains(s.name)) {
+            exported << s.name;
+            list.push_back(std::make_unique<ExportSheet>(s.name));
+        }
+    for (const ReportDescription &r : Reports())
+        list.push_back(std::make_unique<PrintReport>(r));
+    list.push_back(std::make_unique<ExportProducts>());
+    list.push_back(std::make_unique<Check>());
+    list.push_back(std::make_unique<MonthEnd>());
+    return list;
 }
 
-const QList<BatchCommand> &Commands()
+// The call as typed: the connection's options first, then the command's
+// words and its own arguments.
+struct Call {
+    QString database = QStringLiteral("prodbase");
+    QString server = kDefaultServer;
+    QStringList rest;
+};
+
+Call parseCall(const QStringList &args)
 {
-    static const QList<BatchCommand> commands = [] {
-        QList<BatchCommand> list;
-        list << monthly(QStringLiteral("rebuild-shifts"), QStringLiteral("Перестроить табель по сменам за месяц"),
-                        [](const Job &job) { return QStringLiteral("Табель по сменам за %1 перестроен.").arg(job.monthTitle()); },
-                        [](const Job &job) { RebuildShifts(job.month, job.year, job.progress(QStringLiteral("Перестройка"))); });
-        list << BatchCommand{{QStringLiteral("print"), QStringLiteral("shift-sheet")},
-                             QStringLiteral("ГГГГ-ММ -o файл.pdf"),
-                             QStringLiteral("Табель по сменам за месяц в PDF"),
-                             [](const Call &c, Job &job) {
-                                 readMonth(job, c.words.last());
-                                 readOutput(job, c, QStringLiteral(".pdf"));
-                             },
-                             [](Job &job) {
-                                 TForm15 layout;
-                                 layout.SetMonth(job.month, job.year);
-                                 int pages = 0;
-                                 if (!job.savePdf(layout, &pages))
-                                     return 1;
-                                 job.out << "Табель по сменам за " << job.monthTitle() << ": страниц " << pages << ", файл "
-                                         << job.output << Qt::endl;
-                                 return 0;
-                             }};
-        list << monthly(QStringLiteral("rebuild-works"), QStringLiteral("Перестроить табель хоз. работ и ср. сдельной за месяц"),
-                        [](const Job &job) {
-                            return QStringLiteral("Табель хоз. работ и ср. сдельной за %1 перестроен.").arg(job.monthTitle());
-                        },
-                        [](const Job &job) { RebuildWorks(job.month, job.year, job.progress(QStringLiteral("Перестройка"))); });
-        list << monthly(QStringLiteral("average-price"), QStringLiteral("Рассчитать цены ср. сдельной за месяц"),
-                        [](const Job &job) { return QStringLiteral("Цены ср. сдельной за %1 рассчитаны.").arg(job.monthTitle()); },
-                        [](const Job &job) { ComputeAveragePrices(job.month, job.year); });
-        QStringList exported;
-        for (const MonthSheet &s : MonthSheets())
-            if (!exported.contains(s.name)) {
-                exported << s.name;
-                list << sheetCommand(s);
-            }
-        for (const ReportDescription &r : Reports())
-            list << reportCommand(r);
-        list << productsExportCommand();
-        list << checkCommand() << monthEndCommand();
-        return list;
-    }();
-    return commands;
+    Call call;
+    int i = 0;
+    for (; i < args.size() && (args[i] == QLatin1String("-d") || args[i] == QLatin1String("-s")); i += 2) {
+        if (i + 1 >= args.size())
+            throw UsageError{QStringLiteral("После %1 нужно значение.").arg(args[i])};
+        if (!args[i + 1].isEmpty())
+            (args[i] == QLatin1String("-d") ? call.database : call.server) = args[i + 1];
+    }
+    call.rest = args.mid(i);
+    if (call.rest.isEmpty())
+        throw UsageError{QStringLiteral("Не указана команда.")};
+    return call;
 }
 
-const BatchCommand *findCommand(const QStringList &words)
+// The command whose words begin the call, with its arguments read.
+std::unique_ptr<BatchCommand> findCommand(const QStringList &rest)
 {
-    for (const BatchCommand &c : Commands())
-        if (words.size() == c.words.size() + 1 && words.mid(0, c.words.size()) == c.words)
-            return &c;
-    for (const BatchCommand &c : Commands())
-        if (words.size() == c.words.size() && words == c.words && c.arguments.startsWith(QLatin1Char('-')))
-            return &c;
-    return nullptr;
+    for (std::unique_ptr<BatchCommand> &c : commands()) {
+        const QStringList words = c->words();
+        if (rest.mid(0, words.size()) == words) {
+            c->setArguments(rest.mid(words.size()));
+            return std::move(c);
+        }
+    }
+    QStringList typed;
+    for (const QString &a : rest)
+        if (!a.startsWith(QLatin1Char('-')))
+            typed << a;
+    throw UsageError{QStringLiteral("Неизвестная команда: %1").arg(typed.join(QLatin1Char(' ')))};
+}
+
+int run(const QStringList &args, const Output &output)
+{
+    std::unique_ptr<BatchCommand> command;
+    Call call;
+    try {
+        call = parseCall(args);
+        command = findCommand(call.rest);
+    } catch (const UsageError &e) {
+        output.err << e.text << Qt::endl << Qt::endl << BatchUsage();
+        return 2;
+    }
+
+    Messages::setSink(std::make_unique<ErrorOutputSink>(output.err));
+    auto module = std::make_unique<TDataModule6>();
+    DataModule6 = module.get();
+    try {
+        DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(call.database, call.server));
+        DataModule6->ADO_DB.open();
+    } catch (const DbError &e) {
+        output.err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
+        return 1;
+    }
+    const QString failed = QStringLiteral("Команда «%1» не выполнена. ").arg(command->words().join(QLatin1Char(' ')));
+    try {
+        return command->execute(output);
+    } catch (const DbError &e) {
+        output.err << failed << e.userText() << Qt::endl;
+    } catch (const Refusal &e) {
+        output.err << failed << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        output.err << failed << "Ошибка в программе: " << QString::fromUtf8(e.what()) << Qt::endl;
+    }
+    return 1;
 }
 } // namespace
 
@@ -428,12 +574,12 @@ QString BatchUsage()
     QString text = QStringLiteral("Использование: tabel-batch [-d база] [-s сервер] КОМАНДА ...\n"
                                   "Без сервера подключается к базе prodbase на localhost, как и программа.\n"
                                   "Команды:\n");
-    for (const BatchCommand &c : Commands()) {
-        const QString call = QStringLiteral("  ") + c.words.join(QLatin1Char(' ')) + QLatin1Char(' ') + c.arguments;
+    for (const auto &c : commands()) {
+        const QString call = QStringLiteral("  ") + c->words().join(QLatin1Char(' ')) + QLatin1Char(' ') + c->arguments();
         if (call.size() < 44)
-            text += call.leftJustified(44) + c.purpose + QLatin1Char('\n');
+            text += call.leftJustified(44) + c->purpose() + QLatin1Char('\n');
         else
-            text += call + QStringLiteral("\n") + QString(44, QLatin1Char(' ')) + c.purpose + QLatin1Char('\n');
+            text += call + QStringLiteral("\n") + QString(44, QLatin1Char(' ')) + c->purpose() + QLatin1Char('\n');
     }
     return text + QStringLiteral("Коды выхода: 0 выполнено, 1 отказ или ошибка, 2 неверный вызов, "
                                  "%1 проверка месяца нашла расхождения, %2 месяц перестроен, но не проверен.\n")
@@ -443,47 +589,17 @@ QString BatchUsage()
 
 int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err, bool terminal)
 {
-    Job job{out, err, terminal};
-    Call call;
-    const BatchCommand *command = nullptr;
-    try {
-        if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
-            out << BatchUsage();
-            return 0;
-        }
-        call = parse(args);
-        if (call.words.isEmpty())
-            throw UsageError{QStringLiteral("Не указана команда.")};
-        command = findCommand(call.words);
-        if (!command)
-            throw UsageError{QStringLiteral("Неизвестная команда: %1").arg(call.words.join(QLatin1Char(' ')))};
-        command->read(call, job);
-    } catch (const UsageError &e) {
-        err << e.text << Qt::endl << Qt::endl << BatchUsage();
-        return 2;
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+        out << BatchUsage();
+        return 0;
     }
-
-    Messages::setSink(std::make_unique<ErrorOutputSink>(err));
-    auto module = std::make_unique<TDataModule6>();
-    DataModule6 = module.get();
+    const Output output{out, err, terminal};
     try {
-        DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(
-            call.database.isEmpty() ? QStringLiteral("prodbase") : call.database,
-            call.server.isEmpty() ? kDefaultServer : call.server));
-        DataModule6->ADO_DB.open();
-    } catch (const DbError &e) {
-        err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
-        return 1;
-    }
-    const QString failed = QStringLiteral("Команда «%1» не выполнена. ").arg(call.words.join(QLatin1Char(' ')));
-    try {
-        return command->run(job);
-    } catch (const DbError &e) {
-        err << failed << e.userText() << Qt::endl;
-    } catch (const Refusal &e) {
-        err << failed << e.text() << Qt::endl;
+        return run(args, output);
     } catch (const std::exception &e) {
-        err << failed << "Ошибка в программе: " << QString::fromUtf8(e.what()) << Qt::endl;
+        err << "Ошибка в программе: " << QString::fromUtf8(e.what()) << Qt::endl;
+    } catch (...) {
+        err << "Ошибка в программе." << Qt::endl;
     }
     return 1;
 }

@@ -1,9 +1,6 @@
 #include "Unit6.h"
 
 #include "DbError.h"
-#include "Format.h"
-#include "Handler.h"
-#include "Messages.h"
 #include "Papers.h"
 #include "TimeSheetRows.h"
 
@@ -119,15 +116,6 @@ StatementResult TDataModule6::Rows(const QString &sql, const Binds &binds)
 int TDataModule6::Run(const QString &sql, const Binds &binds)
 {
     return Command::run(&ADO_DB, sql, binds);
-}
-
-bool TDataModule6::IsDuplicate(const QString &sql, const QString &message, const Binds &binds)
-{
-    if (Value(sql, binds).toInt() > 0) {
-        Messages::error(message);
-        return true;
-    }
-    return false;
 }
 
 QString TDataModule6::DbDecimal(const QString &text)

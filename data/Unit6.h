@@ -32,8 +32,6 @@ public:
 
     using Binds = ::Binds;
 
-    // Runs a count query (column "cnt"); above 0 shows `message` and answers true.
-    bool IsDuplicate(const QString &sql, const QString &message = QString(), const Binds &binds = {});
     // Puts DbDelim in place of the first "," (or, without one, the first ".").
     QString DbDecimal(const QString &text);
 

@@ -7,10 +7,11 @@
 #include <QRegularExpression>
 
 namespace {
-void write(ExcelLink &excel, int column, int row, const QString &text, bool formatted, bool asText, bool bold)
+void write(ExcelLink &excel, int column, int row, const QString &text, bool formatted, bool asText, bool bold,
+           bool fitted = true)
 {
     if (formatted)
-        excel.ExcelWriteCellFormatted(1, column, row, text, asText, true, bold);
+        excel.ExcelWriteCellFormatted(1, column, row, text, asText, fitted, bold);
     else
         excel.ExcelWriteCell(1, column, row, text);
 }
@@ -44,16 +45,18 @@ void LayOutWorkbookSheet(ExcelLink &excel, const QList<SheetColumn> &columns, in
 {
     static const QRegularExpression hours(QStringLiteral("^(d[0-9]+|i_time)$"));
     int widest = 0;
+    bool longTexts = false;
     for (const SheetColumn &c : columns) {
         if (c.sheetColumn <= 0)
             continue;
         widest = qMax(widest, c.sheetColumn);
+        longTexts = longTexts || !c.fitted;
         if (c.mask.contains(QLatin1Char('.')))
             excel.ExcelSetColumnFormat(1, c.sheetColumn, QStringLiteral("#,##0.00"));
         else if (hours.match(c.field).hasMatch())
             excel.ExcelSetColumnFormat(1, c.sheetColumn, QStringLiteral("0"));
     }
-    excel.ExcelSetHeader(1, headerRows, widest > 6);
+    excel.ExcelSetHeader(1, headerRows, widest > 6 || longTexts);
 }
 
 void WriteTitles(ExcelLink &excel, const QList<SheetColumn> &columns, int row, bool formatted)
@@ -68,7 +71,7 @@ void WriteRow(ExcelLink &excel, const QList<SheetColumn> &columns, const RowSour
 {
     for (const SheetColumn &c : columns)
         if (c.sheetColumn > 0)
-            write(excel, c.sheetColumn, row, ColumnText(c, rows), formatted, c.asText, false);
+            write(excel, c.sheetColumn, row, ColumnText(c, rows), formatted, c.asText, false, c.fitted);
 }
 
 int WriteRows(ExcelLink &excel, const QList<SheetColumn> &columns, RowSource &rows, int firstRow, bool formatted,

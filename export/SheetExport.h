@@ -18,7 +18,8 @@ int WriteRows(ExcelLink &excel, const QList<SheetColumn> &columns, RowSource &ro
 // The workbook's page for a sheet of these columns: the first `headerRows`
 // rows stay in view and head every printed page; amounts (a mask with
 // decimals) show two decimals with grouped digits, day and hour columns whole
-// numbers; a sheet of more than six columns prints landscape, one page wide.
+// numbers; a sheet of more than six columns, or with long texts, prints
+// landscape, one page wide.
 void LayOutWorkbookSheet(ExcelLink &excel, const QList<SheetColumn> &columns, int headerRows);
 // What a column shows for the current row: its field's text (with its mask) or its computed value's.
 QString ColumnText(const SheetColumn &column, const RowSource &rows);

@@ -63,6 +63,11 @@ ReportCell ReportCell::pageNumber(double left, double width, Qt::Alignment align
     return ofExpression(left, width, [](const ReportContext &ctx) { return ctx.pageNumber(); }, align);
 }
 
+ReportCell ReportCell::reportTitle(double left, double width, Qt::Alignment align)
+{
+    return ofExpression(left, width, [](const ReportContext &ctx) { return ctx.title(); }, align);
+}
+
 QStringList ReportPage::texts() const
 {
     QStringList out;
@@ -334,7 +339,7 @@ private:
             const auto it = sums_.find(cell);
             sums = it != sums_.end() ? it->second : QList<double>(qMax<qsizetype>(cell->sums.size(), 1), 0.0);
         }
-        return ReportContext(&rows_, &row, sums, pageNumber_);
+        return ReportContext(&rows_, &row, sums, pageNumber_, report_.title);
     }
 
     void forEachCell(const std::function<void(const ReportCell &)> &fn) const

@@ -31,13 +31,13 @@ struct ReportRow {
     QVector<QVariant> alignments; // Qt::TextAlignmentRole
 };
 
-// What an expression cell sees: the record (in a footer, its group's last) and
-// the cell's own running sums.
+// What an expression cell sees: the record (in a footer, its group's last),
+// the cell's own running sums, the page and the report's title.
 class ReportContext {
 public:
     ReportContext(const RowSource *source = nullptr, const ReportRow *row = nullptr, QList<double> sums = {},
-                  int page = 0)
-        : source_(source), row_(row), sums_(std::move(sums)), page_(page)
+                  int page = 0, QString title = QString())
+        : source_(source), row_(row), sums_(std::move(sums)), page_(page), title_(std::move(title))
     {
     }
 
@@ -48,12 +48,14 @@ public:
     // since the cell last reset (or since the start, for a running sum).
     double sum(int k = 0) const { return sums_.value(k); }
     int pageNumber() const { return page_; }
+    const QString &title() const { return title_; }
 
 private:
     const RowSource *source_;
     const ReportRow *row_;
     QList<double> sums_;
     int page_;
+    QString title_;
 };
 
 using ReportValue = std::function<QVariant(const ReportContext &)>;
@@ -88,6 +90,8 @@ struct ReportCell {
     static ReportCell ofExpression(double left, double width, ReportValue expression,
                                    Qt::Alignment align = Qt::AlignLeft);
     static ReportCell pageNumber(double left, double width, Qt::Alignment align = Qt::AlignRight);
+    // The report's title, as its owner last set it.
+    static ReportCell reportTitle(double left, double width, Qt::Alignment align = Qt::AlignLeft);
 };
 
 struct ReportBand {
@@ -135,6 +139,7 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double margin = 10; // mm, every side
     QFont baseFont;
+    QString title; // what title cells print
     bool printWhenEmpty = true;
 
     QList<ReportGroup> groups; // outer first

@@ -27,6 +27,11 @@ ConnectionParams parseConnectionString(const QString &text);
 // at its ends, as it is otherwise.
 QString ConnectionValue(const QString &value);
 
+// The server the built-in connection uses when no address is given.
+inline const QString kDefaultServer = QStringLiteral("localhost");
+// The program's connection string for a database on a server.
+QString ComposeConnectionString(const QString &database, const QString &server);
+
 // The driver's connect options: time-out, SSL mode, and the session settings
 // the meaning of a value depends on, pinned for the session's whole life.
 QString connectOptions(const QString &sslmode);

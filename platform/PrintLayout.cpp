@@ -1,17 +1,21 @@
 #include "PrintLayout.h"
 
-#include "Dataset.h"
 #include "ReportPreview.h"
 
-PrintLayout::PrintLayout(QObject *parent, const QString &name, Dataset *query) : QObject(parent), query_(query)
+PrintLayout::PrintLayout(QObject *parent, const QString &name, Connection *connection)
+    : QObject(parent), connection_(connection)
 {
     setObjectName(name);
-    query_->setParent(this);
+}
+
+void PrintLayout::setStatement(const QString &sql, const Binds &values)
+{
+    statement_ = StatementParams(sql, values);
 }
 
 std::unique_ptr<RowSource> PrintLayout::openRows() const
 {
-    return std::make_unique<QueryRows>(query_->connection(), query_->params(), filter_);
+    return std::make_unique<QueryRows>(connection_, statement_, filter_);
 }
 
 QList<ReportPage> PrintLayout::Prepare()

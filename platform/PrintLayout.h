@@ -6,16 +6,16 @@
 #include <QObject>
 #include <memory>
 
-class Dataset;
+class Connection;
 
-// A print layout: a query and the banded report laid out from its rows. It is
-// never shown itself; its owner sets the query's parameters and the title,
-// then previews or saves the pages. The rows are read from the server as the
+// A print layout: a statement and the banded report laid out from its rows.
+// It is never shown itself; its owner sets the statement's values and the
+// title, then previews or saves the pages. The rows are read from the server as the
 // pages are laid out, so a long period never sits in memory whole.
 class PrintLayout : public QObject {
     Q_OBJECT
 public:
-    PrintLayout(QObject *parent, const QString &name, Dataset *query);
+    PrintLayout(QObject *parent, const QString &name, Connection *connection);
 
     BandReport QuickRep1;
 
@@ -31,7 +31,8 @@ public:
     virtual QString FileName() const = 0;
 
 protected:
-    Dataset *query() const { return query_; }
+    // The statement the pages are read from, with those of `values` it names.
+    void setStatement(const QString &sql, const Binds &values);
     // Rows the layout leaves out, as a dataset's filter would (empty: none).
     void setRowFilter(QueryRows::Filter filter) { filter_ = std::move(filter); }
     // What the preview's window and the PDF are titled.
@@ -40,6 +41,7 @@ protected:
 private:
     std::unique_ptr<RowSource> openRows() const;
 
-    Dataset *query_;
+    Connection *connection_;
+    Params statement_;
     QueryRows::Filter filter_;
 };

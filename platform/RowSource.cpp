@@ -58,3 +58,18 @@ QVariant ModelRows::data(int field, int role) const
     }
     return model_->data(index, role);
 }
+
+bool ListRows::next()
+{
+    if (row_ + 1 >= rows_.size())
+        return false;
+    ++row_;
+    return true;
+}
+
+QVariant ListRows::data(int field, int role) const
+{
+    if (row_ < 0 || (role != ValueRole && role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return rows_[row_].value(field);
+}

@@ -53,3 +53,17 @@ private:
     QStringList fields_;
     int row_ = -1;
 };
+
+// Rows held in memory, each a value per field.
+class ListRows : public RowSource {
+public:
+    ListRows(QStringList fields, QVector<QVector<QVariant>> rows) : fields_(std::move(fields)), rows_(std::move(rows)) {}
+    QStringList fields() const override { return fields_; }
+    bool next() override;
+    QVariant data(int field, int role) const override;
+
+private:
+    QStringList fields_;
+    QVector<QVector<QVariant>> rows_;
+    int row_ = -1;
+};

@@ -23,6 +23,7 @@ struct SheetColumn {
     int sheetColumn = 0;      // the spreadsheet's column; 0: not exported
     QString sheetTitle;       // its title there (none when empty)
     bool asText = false;      // exported as text, never read as a number
+    bool fitted = true;       // the spreadsheet's column widens to its values
     QColor background;        // the grid's background for the column
 
     SheetColumn &grid(int width, Qt::Alignment align = {})
@@ -44,6 +45,12 @@ struct SheetColumn {
         sheetColumn = column;
         sheetTitle = title;
         asText = text;
+        return *this;
+    }
+    // Long texts: the spreadsheet's column keeps its width instead of widening to them.
+    SheetColumn &unfitted()
+    {
+        fitted = false;
         return *this;
     }
     SheetColumn &hidden()

@@ -108,30 +108,6 @@ private slots:
         }
     }
 
-    void isDuplicateCounts_data()
-    {
-        QTest::addColumn<QString>("mark");
-        QTest::addColumn<bool>("duplicate");
-        QTest::newRow("none") << "нет такой марки" << false;
-        QTest::newRow("one") << "Сейф СБ-45" << true;
-        QTest::newRow("many") << "%" << true;
-    }
-    void isDuplicateCounts()
-    {
-        QFETCH(QString, mark);
-        QFETCH(bool, duplicate);
-        const bool answer = DataModule6->IsDuplicate(
-            QStringLiteral("select count(*) as cnt from accounts_dep.izdel where marka like :m"),
-            QStringLiteral("Такая марка изделия уже заведена!"), {{QStringLiteral("m"), mark}});
-        QCOMPARE(answer, duplicate);
-        QCOMPARE(messages->entries.size(), duplicate ? 1 : 0);
-        if (duplicate) {
-            QCOMPARE(messages->entries[0].text, QStringLiteral("Такая марка изделия уже заведена!"));
-            QCOMPARE(messages->entries[0].caption, QStringLiteral("Ошибка"));
-            QCOMPARE(messages->entries[0].icon, MessageIcon::Error);
-        }
-    }
-
     void typedNamesCompareWithoutCase_data()
     {
         QTest::addColumn<QString>("typed");

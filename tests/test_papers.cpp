@@ -306,7 +306,6 @@ from amounts a join cmn_classifier.item i on i.id = a.grp group by a.w, i.s_capt
                                   "Кодов К.К. (№ 3)"};
         Form15->SetMonth(3, 2031);
         const QList<ReportPage> pages = Form15->Prepare();
-        Form15->H_Tabel->close();
         QStringList names;
         for (const QString &text : pages[0].texts())
             if (text.contains(QStringLiteral("(№ ")))

@@ -450,7 +450,6 @@ private slots:
         const QList<ReportPage> productsDetailed = run(QStringLiteral("products-detail"));
         Form15->SetMonth(3, 2031);
         const QList<ReportPage> sheet = Form15->Prepare();
-        Form15->H_Tabel->close();
         QVERIFY(workers.size() > 2);
         QVERIFY(detailed.size() > 2);
         for (const auto &[name, pages] : {qMakePair(QStringLiteral("workers"), workers), qMakePair(QStringLiteral("workers-detail"), detailed)}) {
@@ -558,7 +557,6 @@ private slots:
         }
         Form15->SetMonth(month.month(), month.year());
         const QString fault = pageFault(Form15->Prepare());
-        Form15->H_Tabel->close();
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("shift sheet: ") + fault));
     }
 

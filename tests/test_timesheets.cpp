@@ -312,7 +312,6 @@ private slots:
              {{"w", workers[0]}});
         Form15->SetMonth(3, 2031);
         const QList<ReportPage> pages = Form15->Prepare();
-        Form15->H_Tabel->close();
         QCOMPARE(pages.size(), 2);
         for (int p = 0; p < pages.size(); ++p) {
             const ReportItem *title = pages[p].find(QStringLiteral("Март 2031 г."));
@@ -337,7 +336,6 @@ private slots:
     {
         Form15->SetMonth(6, 2031);
         const QList<ReportPage> pages = Form15->Prepare();
-        Form15->H_Tabel->close();
         QCOMPARE(pages.size(), 1);
         QStringList expected{QStringLiteral("Июнь 2031 г.")};
         for (int d = 1; d <= 31; ++d)
@@ -415,6 +413,18 @@ private slots:
         QTest::newRow("a day with more after it")
             << QStringList{"report", "workers", "--from", "2031-03-01xyz", "--to", "2031-04-01", "-o", "x.pdf"} << 2
             << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит); --from «2031-03-01xyz» так не записан.";
+        // Each command takes only its own options and words.
+        QTest::newRow("a month command without its month") << QStringList{"rebuild-shifts"} << 2
+                                                           << "Укажите месяц: ГГГГ-ММ, например 2026-03.";
+        QTest::newRow("a word too many") << QStringList{"rebuild-works", "2031-03", "2031-04"} << 2
+                                         << "Лишнее в вызове: 2031-04";
+        QTest::newRow("another command's option") << QStringList{"rebuild-shifts", "--mode", "9", "2031-03"} << 2
+                                                  << "Неизвестный ключ: --mode";
+        QTest::newRow("an option without its value") << QStringList{"check", "2031-03", "-o"} << 2
+                                                     << "После -o нужно значение.";
+        QTest::newRow("a period with a month word") << QStringList{"report", "workers", "2031-03", "--from", "2031-03-01",
+                                                                  "--to", "2031-04-01", "-o", "x.pdf"}
+                                                   << 2 << "Лишнее в вызове: 2031-03";
         QTest::newRow("no period") << QStringList{"report", "workers", "-o", "x.pdf"} << 2
                                    << "Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (конец не входит); --from «» так не "
                                       "записан.";

@@ -181,20 +181,19 @@ void TForm19::Button1Click()
 void TForm19::Button2Click()
 {
     WaitCursor wait;
-    Form15->SetMonth(Month(), Year());
-    Dataset *rows = Form15->H_Tabel;
-    rows->open();
-    if (Excel.ExcelOpen(QString()) == -1) {
-        rows->close();
+    const MonthSheet &sheet = *FindSheet(QStringLiteral("shift-sheet"));
+    Dataset rows(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"));
+    rows.setSql(sheet.sql);
+    SetMonth(&rows, Month(), Year());
+    rows.open();
+    if (Excel.ExcelOpen(QString()) == -1)
         return;
-    }
     Excel.ExcelSetVisible(false);
-    Excel.ExcelSetDocumentName(SheetDocumentName(*FindSheet(QStringLiteral("shift-sheet")), Month(), Year()));
-    DatasetRows lines(rows);
-    FillSheetWorkbook(Excel, *FindSheet(QStringLiteral("shift-sheet")), lines, rows->recordCount(), MonthTitle(Month(), Year()),
+    Excel.ExcelSetDocumentName(SheetDocumentName(sheet, Month(), Year()));
+    DatasetRows lines(&rows);
+    FillSheetWorkbook(Excel, sheet, lines, rows.recordCount(), MonthTitle(Month(), Year()),
                       captionProgress(Button2, QStringLiteral("Excel")));
     Excel.ExcelSetVisible(true);
-    rows->close();
 }
 
 void TForm19::Button6Click()

@@ -7,7 +7,9 @@
 #include "OutputRows.h"
 #include "Papers.h"
 #include "Reports.h"
+#include "RowSource.h"
 #include "ShiftSheet.h"
+#include "SheetExport.h"
 #include "Sheets.h"
 #include "Transaction.h"
 #include "Unit6.h"
@@ -696,18 +698,19 @@ QStringList FindingLines(const QList<Finding> &findings)
 
 void FillCheckWorkbook(ExcelLink &excel, const QList<Finding> &findings, const QString &title)
 {
+    // The shift stays a number; the reasons and row numbers are long texts.
+    static const QList<SheetColumn> columns{
+        Column("kind").sheet(1, "Вид", true),           Column("worker").sheet(2, "Работник", true),
+        Column("day").sheet(3, "Дата", true),           Column("shift").sheet(4, "Смена"),
+        Column("text").sheet(5, "Что не так", true).unfitted(), Column("rows").sheet(6, "Строки", true).unfitted(),
+    };
+    QVector<QVector<QVariant>> lines;
+    for (const Finding &f : findings)
+        lines.push_back({KindInfo(f.kind).title, f.worker, f.day.isValid() ? DateToStr(f.day) : QString(),
+                         f.shift ? QString::number(f.shift) : QString(), f.text, f.rows});
+    ListRows rows({"kind", "worker", "day", "shift", "text", "rows"}, lines);
     excel.ExcelWriteCellFormatted(1, 1, 1, title, true, false, true);
-    const QStringList titles{QStringLiteral("Вид"), QStringLiteral("Работник"), QStringLiteral("Дата"),
-                             QStringLiteral("Смена"), QStringLiteral("Что не так"), QStringLiteral("Строки")};
-    for (int c = 0; c < titles.size(); ++c)
-        excel.ExcelWriteCellFormatted(1, c + 1, 2, titles[c], true, true, true);
-    excel.ExcelSetHeader(1, 2, true);
-    int row = 3;
-    for (const Finding &f : findings) {
-        const QStringList cells{KindInfo(f.kind).title, f.worker, f.day.isValid() ? DateToStr(f.day) : QString(),
-                                f.shift ? QString::number(f.shift) : QString(), f.text, f.rows};
-        for (int c = 0; c < cells.size(); ++c)
-            excel.ExcelWriteCellFormatted(1, c + 1, row, cells[c], c != 3, c < 4, false);
-        ++row;
-    }
+    WriteTitles(excel, columns, 2, true);
+    LayOutWorkbookSheet(excel, columns, 2);
+    WriteRows(excel, columns, rows, 3, true, int(lines.size()));
 }

@@ -10,8 +10,8 @@
 class Dataset;
 class ExcelLink;
 
-// A period report's print layout, made from its description: its query and
-// its banded report. The reports screen and the batch command set the period
+// A period report's print layout, made from its description: its statement
+// and its banded report. The reports screen and the batch command set the period
 // and the product kind, and preview or save the pages.
 class TReportLayout : public PrintLayout {
     Q_OBJECT
@@ -19,7 +19,6 @@ public:
     TReportLayout(QObject *parent, const QString &name, const ReportDescription &description);
 
     const ReportDescription &Description;
-    Dataset *Query;
     QString QRLabel1; // the title
 
     // The period [from, to) and the product kind (0 all, 1 finished products,
@@ -64,10 +63,6 @@ bool InProductKind(const QVariant &naimen, int kind);
 void ApplyProductKind(Dataset *rows, int kind);
 QueryRows::Filter ProductKindFilter(int kind);
 
-// The printed colour text: " (грунт)" for 1, " (RAL: N)" above 1, a blank otherwise.
-QString ColourPrintText(int colour);
-// The exported operation text: the kind name with " (грунт)" or " (цвет: N)".
-QString ColourExportText(const QString &kind, int colour);
 // The title: the report's text, then "from по to" in day-first dates.
 QString ReportTitle(const QString &text, const QDate &from, const QDate &to);
 // The first day of the previous month and of this month: the period a month's reports open with.

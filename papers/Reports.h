@@ -10,7 +10,6 @@
 
 class ExcelLink;
 class RowSource;
-class TReportLayout;
 
 // A period report, stated once and registered in Reports(): the name
 // tabel-batch and the reports screen call it by, its title (the period
@@ -24,9 +23,15 @@ struct ReportDescription {
     QList<SheetColumn> columns;
     QFont detailFont;
     double detailHeight = 4.2;
-    // The groups, outer first: the report's header and footer, then its groups.
-    std::function<QList<ReportGroup>(const TReportLayout *layout)> groups;
+    // The groups, outer first: the report's header (its title cell prints the
+    // layout's title) and footer, then its groups.
+    QList<ReportGroup> groups;
 };
+
+// The printed colour text: " (грунт)" for 1, " (RAL: N)" above 1, a blank otherwise.
+QString ColourPrintText(int colour);
+// The exported operation text: the kind name with " (грунт)" or " (цвет: N)".
+QString ColourExportText(const QString &kind, int colour);
 
 // The printed period reports, in the order of the reports screen's buttons.
 const QList<ReportDescription> &Reports();

@@ -8,10 +8,6 @@
 
 TForm15 *Form15 = nullptr;
 
-const double TForm15::DayLeft[31] = {81.2,  87.8,  93.7,  100.0, 106.1, 112.4, 118.8, 125.4, 131.8, 137.6, 143.1,
-                                     148.7, 154.3, 159.8, 165.4, 170.9, 176.5, 182.0, 187.6, 193.1, 198.7, 204.3,
-                                     209.8, 215.4, 220.9, 226.5, 232.0, 237.6, 243.2, 248.7, 254.3};
-
 namespace {
 QFont bold()
 {
@@ -22,12 +18,10 @@ QFont bold()
 } // namespace
 
 TForm15::TForm15(QObject *parent)
-    : PrintLayout(parent, QStringLiteral("Form15"), new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel")))
+    : PrintLayout(parent, QStringLiteral("Form15"), &DataModule6->ADO_DB)
 {
     Form15 = this;
     const MonthSheet &sheet = *FindSheet(QStringLiteral("shift-sheet"));
-    H_Tabel = query();
-    H_Tabel->setSql(sheet.sql);
 
     BandReport &r = QuickRep1;
     r.orientation = QPageLayout::Landscape;
@@ -36,7 +30,7 @@ TForm15::TForm15(QObject *parent)
     ReportBand header; // QRGroup1: at the top of every page
     header.height = 6;
     header.frames = Qt::TopEdge | Qt::BottomEdge;
-    ReportCell title = ReportCell::ofExpression(0, 20, [this](const ReportContext &) { return QRLabel33; });
+    ReportCell title = ReportCell::reportTitle(0, 20);
     title.font = bold();
     header.cells << title;
     ReportBand detail; // QRBand1: one line per worker
@@ -76,10 +70,11 @@ TForm15::TForm15(QObject *parent)
 
 void TForm15::SetMonth(int month, int year)
 {
-    ::SetMonth(H_Tabel, month, year);
+    setStatement(FindSheet(QStringLiteral("shift-sheet"))->sql, MonthBinds(month, year));
     monthTitle_ = MonthTitle(month, year);
     month_ = QDate(year, month, 1);
     QRLabel33 = monthTitle_ + QStringLiteral(" г.");
+    QuickRep1.title = QRLabel33;
 }
 
 QString TForm15::FileName() const

@@ -1,10 +1,25 @@
 #include "Reports.h"
 
 #include "Format.h"
-#include "Layouts.h"
 #include "Papers.h"
 #include "Pricing.h"
 #include "SheetExport.h"
+
+QString ColourPrintText(int colour)
+{
+    if (colour <= 0)
+        return QStringLiteral(" ");
+    return colour == 1 ? QStringLiteral(" (грунт)") : QStringLiteral(" (RAL: %1)").arg(colour);
+}
+
+QString ColourExportText(const QString &kind, int colour)
+{
+    if (colour == 1)
+        return kind + QStringLiteral(" (грунт)");
+    if (colour > 1)
+        return kind + QStringLiteral(" (цвет: %1)").arg(colour);
+    return kind;
+}
 
 namespace {
 const QColor kTitleBackground(0xF4, 0xF4, 0xF4);
@@ -148,10 +163,10 @@ ReportGroup group(const QString &field, const ReportBand &header, const ReportBa
     return g;
 }
 // The report header (title, and captions on some layouts), its 0.5 mm spacer and the report footer.
-ReportGroup reportGroup(const TReportLayout *layout, double height, double titleWidth, double titlePoints,
-                        const QList<ReportCell> &captions, const ReportBand &footer)
+ReportGroup reportGroup(double height, double titleWidth, double titlePoints, const QList<ReportCell> &captions,
+                        const ReportBand &footer)
 {
-    ReportCell title = ReportCell::ofExpression(0, titleWidth, [layout](const ReportContext &) { return layout->QRLabel1; });
+    ReportCell title = ReportCell::reportTitle(0, titleWidth);
     title.font = font(titlePoints, true);
     title.background = kTitleBackground;
     ReportGroup g;
@@ -214,7 +229,7 @@ everyone as (select sum(gross) filter (where kind = 7777) as s7, sum(gross) filt
   sum(net) filter (where kind = 7777) as n7, sum(net) filter (where kind = 7778) as n8 from money_parts))");
 }
 
-QList<ReportGroup> byWorkers(const TReportLayout *layout)
+QList<ReportGroup> byWorkers()
 {
     Cells nomFooter{font(9, true), 11.6 / 2};
     nomFooter.reset = true;
@@ -244,13 +259,13 @@ QList<ReportGroup> byWorkers(const TReportLayout *layout)
     Cells nomHeader{font(10, true)};
     nomHeader.field(0, 180, "nom", L);
     return {
-        reportGroup(layout, 4.2, 17, 10, {}, band(27.5, total.out, kFooterBackground, kFramed)),
+        reportGroup(4.2, 17, 10, {}, band(27.5, total.out, kFooterBackground, kFramed)),
         group("w_id", band(6.6, fioHeader.out, kGroupBackground), band(12.7, fioFooter.out, QColor(), Qt::BottomEdge)),
         group("nom", band(5.3, nomHeader.out), band(11.6, nomFooter.out)),
     };
 }
 
-QList<ReportGroup> byProducts(const TReportLayout *layout)
+QList<ReportGroup> byProducts()
 {
     Cells nomFooter{font(9, true)};
     nomFooter.reset = true;
@@ -263,13 +278,13 @@ QList<ReportGroup> byProducts(const TReportLayout *layout)
     Cells nomHeader{font(10, true)};
     nomHeader.field(0, 180, "nom", L);
     return {
-        reportGroup(layout, 7.7, 17, 10, captionsAt(10, {{136, "Коробки"}, {165, "Количество"}}),
+        reportGroup(7.7, 17, 10, captionsAt(10, {{136, "Коробки"}, {165, "Количество"}}),
                     band(5.8, total.out, kFooterBackground, kFramed)),
         group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
     };
 }
 
-QList<ReportGroup> detailedByWorkers(const TReportLayout *layout)
+QList<ReportGroup> detailedByWorkers()
 {
     Cells footer{font(9, true), 59.3 / 9};
     footer.reset = true;
@@ -312,12 +327,12 @@ QList<ReportGroup> detailedByWorkers(const TReportLayout *layout)
     fioHeader.field(0, 120, "worker", L);
     fioHeader.out << captionsAt(9, {{127, "Часы"}, {141, "Брак"}, {152, "Количество"}, {177, "Сумма"}});
     return {
-        reportGroup(layout, 7.7, 17, 10, {}, band(29.6, total.out, QColor(), kFramed)),
+        reportGroup(7.7, 17, 10, {}, band(29.6, total.out, QColor(), kFramed)),
         group("w_id", band(5.3, fioHeader.out, kGroupBackground), band(59.3, footer.out)),
     };
 }
 
-QList<ReportGroup> detailedByProducts(const TReportLayout *layout)
+QList<ReportGroup> detailedByProducts()
 {
     Cells nomFooter{font(9, true)};
     nomFooter.reset = true;
@@ -329,7 +344,7 @@ QList<ReportGroup> detailedByProducts(const TReportLayout *layout)
     Cells nomHeader{font(10, true)};
     nomHeader.field(0, 180, "nom", L);
     return {
-        reportGroup(layout, 7.7, 15, 9, captionsAt(10, {{124, "Брак"}, {135, "Коробки"}, {154, "Кол-во"}, {174, "Сумма"}}),
+        reportGroup(7.7, 15, 9, captionsAt(10, {{124, "Брак"}, {135, "Коробки"}, {154, "Кол-во"}, {174, "Сумма"}}),
                     band(6.6, total.out, kFooterBackground, kFramed)),
         group("nom", band(5.3, nomHeader.out, kGroupBackground), band(5.3, nomFooter.out)),
     };
@@ -337,7 +352,7 @@ QList<ReportGroup> detailedByProducts(const TReportLayout *layout)
 
 // A description from its parts; the detail band's font in points.
 ReportDescription report(const QString &name, const QString &title, const QString &sql, const QList<SheetColumn> &columns,
-                         int points, std::function<QList<ReportGroup>(const TReportLayout *)> groups)
+                         int points, const QList<ReportGroup> &groups)
 {
     ReportDescription r;
     r.name = name;
@@ -345,7 +360,7 @@ ReportDescription report(const QString &name, const QString &title, const QStrin
     r.sql = sql;
     r.columns = columns;
     r.detailFont = font(points, false);
-    r.groups = std::move(groups);
+    r.groups = groups;
     return r;
 }
 
@@ -395,7 +410,7 @@ order by n.fio, l.w_id, nom, l.id_nom, v.vid, l.naimen, l.color)")
                   {Computed(kindText()).print(0, 43, L), Column("vid").print(44, 39, C),
                    Computed(colourText()).print(85, 28, L), Column("kolvo").print(118, 19, C),
                    Column("summa").print(138, 24, C).masked(kMoney)},
-                  9, byWorkers);
+                  9, byWorkers());
 }
 
 ReportDescription products()
@@ -422,7 +437,7 @@ order by nom, l.id_nom, v.vid, l.naimen, l.color, l.massa)")
                   {Computed(kindText()).print(13, 40, L), Column("vid").print(55, 36, C),
                    Computed(colourText()).print(93, 39, L), Column("mass").print(134, 19, C),
                    Column("kolvo").print(163, 24, C)},
-                  9, byProducts);
+                  9, byProducts());
 }
 
 ReportDescription workersDetail()
@@ -472,7 +487,7 @@ order by n.fio, l.w_id, l.marka, v.vid, l.naimen, l.color)")
                    Computed(kindText()).print(91, 30, L), Column("sum_time").print(127, 9, C),
                    Column("brk").print(140, 9, C), Column("kolvo").print(151, 18, C),
                    Column("summa").print(170, 20, C).masked(kMoney)},
-                  8, detailedByWorkers);
+                  8, detailedByWorkers());
 }
 
 ReportDescription productsDetail()
@@ -499,7 +514,7 @@ order by nom, l.id_nom, l.marka, v.vid, l.naimen, l.color, l.massa)")
                    Computed(kindText()).print(100, 27, L), Column("brk").print(125, 7, C),
                    Column("mass").print(134, 19, C), Column("kolvo").print(152, 17, C),
                    Column("summa").print(170, 19, C).masked(kMoney)},
-                  9, detailedByProducts);
+                  9, detailedByProducts());
 }
 } // namespace
 

@@ -33,22 +33,6 @@ QueryRows::Filter ProductKindFilter(int kind)
     };
 }
 
-QString ColourPrintText(int colour)
-{
-    if (colour <= 0)
-        return QStringLiteral(" ");
-    return colour == 1 ? QStringLiteral(" (грунт)") : QStringLiteral(" (RAL: %1)").arg(colour);
-}
-
-QString ColourExportText(const QString &kind, int colour)
-{
-    if (colour == 1)
-        return kind + QStringLiteral(" (грунт)");
-    if (colour > 1)
-        return kind + QStringLiteral(" (цвет: %1)").arg(colour);
-    return kind;
-}
-
 QString ReportTitle(const QString &text, const QDate &from, const QDate &to)
 {
     return text + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to);
@@ -61,13 +45,11 @@ QPair<QDate, QDate> PreviousMonth(const QDate &today)
 }
 
 TReportLayout::TReportLayout(QObject *parent, const QString &name, const ReportDescription &description)
-    : PrintLayout(parent, name, new Dataset(&DataModule6->ADO_DB, QStringLiteral("Query"))), Description(description)
+    : PrintLayout(parent, name, &DataModule6->ADO_DB), Description(description)
 {
-    Query = query();
-    Query->setSql(description.sql);
     QuickRep1.orientation = QPageLayout::Portrait;
     QuickRep1.margin = 10;
-    QuickRep1.groups = description.groups(this);
+    QuickRep1.groups = description.groups;
     QuickRep1.detail.height = description.detailHeight;
     QuickRep1.detail.cells = DetailCells(description.columns, description.detailFont);
     ReportCell page = ReportCell::pageNumber(176, 12, Qt::AlignRight);
@@ -84,9 +66,10 @@ void SetPeriod(Dataset *query, const QDate &from, const QDate &to)
 
 void TReportLayout::SetPeriod(const QDate &from, const QDate &to, int kind)
 {
-    ::SetPeriod(Query, from, to);
+    setStatement(Description.sql, {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
     setRowFilter(ProductKindFilter(kind));
     QRLabel1 = ReportTitle(Description.title, from, to);
+    QuickRep1.title = QRLabel1;
     fileName_ = FileNameOf(Description.title.trimmed().section(QStringLiteral(" за период"), 0, 0) + QLatin1Char(' ') +
                            from.toString(Qt::ISODate) + QStringLiteral(" - ") + to.addDays(-1).toString(Qt::ISODate));
 }

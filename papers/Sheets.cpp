@@ -7,7 +7,6 @@
 #include "RowSource.h"
 #include "SheetExport.h"
 #include "ShiftSheet.h"
-#include "Unit15.h"
 #include "Papers.h"
 #include "Unit6.h"
 #include "Months.h"
@@ -167,9 +166,13 @@ MonthSheet shiftSheet()
                 .arg(ForEachDay(QStringLiteral("sum(d%1) as d%1"), QStringLiteral(",")),
                      ForEachDay(QStringLiteral("coalesce(d%1,0)"), QStringLiteral("+")));
     s.columns << Column("worker", "Фамилия И. О.").grid(208).print(0, 80.4, Qt::AlignLeft).sheet(1, "Фамилия И.О.", true);
+    // The printed page's day columns, left edges in mm.
+    static const double dayLeft[31] = {81.2,  87.8,  93.7,  100.0, 106.1, 112.4, 118.8, 125.4, 131.8, 137.6, 143.1,
+                                       148.7, 154.3, 159.8, 165.4, 170.9, 176.5, 182.0, 187.6, 193.1, 198.7, 204.3,
+                                       209.8, 215.4, 220.9, 226.5, 232.0, 237.6, 243.2, 248.7, 254.3};
     QList<SheetColumn> days = dayColumns(2);
     for (int d = 1; d <= 31; ++d)
-        days[d - 1].print(TForm15::DayLeft[d - 1], 5.3);
+        days[d - 1].print(dayLeft[d - 1], 5.3);
     s.columns << days;
     SheetColumn sum = Column("summ", "Итого").grid(48).print(264.6, 10.3, Qt::AlignHCenter).sheet(33, "Итого");
     sum.background = kTotals;

@@ -4,8 +4,6 @@
 
 #include <QDate>
 
-class Dataset;
-
 // The shift sheet's print layout: the month of every worker over all shifts
 // and works rows, one line each, on A4 landscape. Never shown itself; the
 // sheet screen and the batch command set its month and preview or save its pages.
@@ -14,15 +12,11 @@ class TForm15 : public PrintLayout {
 public:
     explicit TForm15(QObject *parent = nullptr);
 
-    Dataset *H_Tabel;
     // The header's title, "Март 2026 г." once a month is set.
     QString QRLabel33 = QStringLiteral("Данные за:");
 
-    // The month the query reads and the header names (the query is closed).
+    // The month the pages are read for and the header names.
     void SetMonth(int month, int year);
-
-    // The left edges (mm) of the 31 day columns.
-    static const double DayLeft[31];
 
     // "Табель по сменам 2026-11.pdf"
     QString FileName() const override;
