@@ -11,7 +11,6 @@
 #include "Unit6.h"
 
 #include <QDate>
-
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
