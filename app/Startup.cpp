@@ -57,6 +57,18 @@ AccessMode ModeOfWord(const QString &typed)
     return AccessMode::Refused;
 }
 
+QString ModeName(AccessMode mode)
+{
+    switch (mode) {
+    case AccessMode::Full: return QStringLiteral("полный");
+    case AccessMode::Foreman: return QStringLiteral("мастер");
+    case AccessMode::ReportsOnly: return QStringLiteral("отчёты");
+    case AccessMode::Warehouse: return QStringLiteral("склад");
+    case AccessMode::Refused: break;
+    }
+    return QString();
+}
+
 ModeRestrictions RestrictionsOf(AccessMode mode)
 {
     switch (mode) {

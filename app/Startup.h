@@ -25,6 +25,8 @@ QString UsageText();
 // The four modes an access word selects at the login.
 enum class AccessMode { Full, Foreman, ReportsOnly, Warehouse, Refused };
 AccessMode ModeOfWord(const QString &typed);
+// The mode's name, as closes and the change journal record it: "полный"...
+QString ModeName(AccessMode mode);
 
 // What a mode disables for the rest of the run, by component name: on the
 // main window and on the summary-reports screen.

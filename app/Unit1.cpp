@@ -109,6 +109,7 @@ void TForm1::BuildMenu()
     sheets->addSeparator();
     MonthCheckItem = item(sheets, "MonthCheckItem", QStringLiteral("Проверка месяца"));
     MonthEndItem = item(sheets, "MonthEndItem", QStringLiteral("Закрытие месяца…"));
+    MonthReopenItem = item(sheets, "MonthReopenItem", QStringLiteral("Открыть месяц…"));
 
     QMenu *reports = submenu(this, nullptr, MainMenu1, "N7", QStringLiteral("Отчеты"), &N7);
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -129,7 +130,8 @@ void TForm1::BuildMenu()
         {N6, &TForm1::N6Click}, {N8, &TForm1::N8Click}, {N13, &TForm1::N13Click}, {N21, &TForm1::N21Click},
         {N9, &TForm1::N9Click}, {N20, &TForm1::N20Click}, {N18, &TForm1::N18Click}, {N17, &TForm1::N17Click},
         {N23, &TForm1::N23Click}, {N22, &TForm1::N22Click}, {N19, &TForm1::N19Click}, {N10, &TForm1::N10Click},
-        {MonthCheckItem, &TForm1::MonthCheckItemClick}, {MonthEndItem, &TForm1::MonthEndItemClick}};
+        {MonthCheckItem, &TForm1::MonthCheckItemClick}, {MonthEndItem, &TForm1::MonthEndItemClick},
+        {MonthReopenItem, &TForm1::MonthReopenItemClick}};
     // The items open screens that are created after the main window: disabled until then.
     for (const auto &h : handlers) {
         handle(h.first, &QAction::triggered, this, h.second);
@@ -230,7 +232,12 @@ void TForm1::MonthCheckItemClick()
 
 void TForm1::MonthEndItemClick()
 {
-    MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year(), true);
+    MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year(), TMonthCheckForm::Purpose::Close);
+}
+
+void TForm1::MonthReopenItemClick()
+{
+    MonthCheckForm->OpenMonth(DateT->date().month(), DateT->date().year(), TMonthCheckForm::Purpose::Reopen);
 }
 
 void TForm1::N21Click()

@@ -27,7 +27,7 @@ public:
     QMenuBar *MainMenu1;
     QAction *N2, *N1, *N3, *N4, *N6, *N8;
     QAction *N11, *N9, *N13, *N14, *N20, *N22, *N15, *N18, *N19, *N17, *N23;
-    QAction *MonthCheckItem, *MonthEndItem;
+    QAction *MonthCheckItem, *MonthEndItem, *MonthReopenItem;
     QAction *N7, *N10;
     QAction *N5;
     QMenu *PopupMenu1;
@@ -59,6 +59,7 @@ public:
     void N21Click();
     void MonthCheckItemClick();
     void MonthEndItemClick();
+    void MonthReopenItemClick();
 
     // Esc, Alt+F4 and "Выход" end the program once the user says so.
     void done(int r) override;

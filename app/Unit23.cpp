@@ -3,6 +3,7 @@
 #include "Handler.h"
 #include "Application.h"
 #include "Messages.h"
+#include "MonthClose.h"
 #include "Unit1.h"
 #include "Unit6.h"
 
@@ -111,6 +112,7 @@ void TForm23::Button1Click()
     }
     Form1->CurShift = 1;
     Form1->UserRole = Edit1->text().trimmed();
+    SetSession(ModeName(mode));
     ApplyMode(mode);
     for (int shift = 1; shift <= 4; ++shift)
         DataModule6->ShiftList(shift)->setParam(QStringLiteral("OK"), QStringLiteral("ta"));

@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "Layouts.h"
 #include "Messages.h"
+#include "MonthClose.h"
 #include "MonthCheck.h"
 #include "QueryRows.h"
 #include "Sheets.h"
@@ -369,6 +370,7 @@ public:
         o.out << "Закрытие месяца " << monthTitle() << ":" << Qt::endl;
         for (const QString &line : MonthEndLines(report))
             o.out << line << Qt::endl;
+        o.out << "Месяц " << monthTitle() << " закрыт." << Qt::endl;
         if (!report.checkFailure.isEmpty()) {
             o.err << "Месяц перестроен; проверка не выполнена: " << report.checkFailure << Qt::endl;
             return kRebuiltUnchecked;
@@ -377,6 +379,56 @@ public:
             o.out << line << Qt::endl;
         return report.findings.isEmpty() ? 0 : kFoundSomething;
     }
+};
+
+// Opens a closed month again, with the reason recorded.
+class Reopen : public MonthCommand {
+public:
+    QStringList words() const override { return {QStringLiteral("reopen")}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ --reason ПРИЧИНА"); }
+    QString purpose() const override { return QStringLiteral("Открыть закрытый месяц, указав причину"); }
+    QStringList options() const override { return {QStringLiteral("--reason")}; }
+    void read(const Arguments &a) override
+    {
+        reason_ = a.option(QStringLiteral("--reason")).trimmed();
+        if (reason_.isEmpty())
+            throw UsageError{QStringLiteral("Укажите причину: --reason ПРИЧИНА.")};
+    }
+    int execute(const Output &o) override
+    {
+        ReopenMonth(month_, year_, reason_);
+        o.out << "Месяц " << monthTitle() << " открыт: " << reason_ << Qt::endl;
+        return 0;
+    }
+
+private:
+    QString reason_;
+};
+
+// The month's change journal: who changed which row and when, as lines and
+// in a workbook when -o names one.
+class History : public MonthCommand {
+public:
+    QStringList words() const override { return {QStringLiteral("history")}; }
+    QString arguments() const override { return QStringLiteral("ГГГГ-ММ [-o файл.xlsx]"); }
+    QString purpose() const override { return QStringLiteral("Журнал изменений строк месяца"); }
+    QStringList options() const override { return {QStringLiteral("-o")}; }
+    void read(const Arguments &a) override { file_ = a.option(QStringLiteral("-o")); }
+    int execute(const Output &o) override
+    {
+        const QList<JournalEntry> entries = MonthJournal(month_, year_);
+        for (const QString &line : HistoryLines(entries))
+            o.out << line << Qt::endl;
+        if (!file_.isEmpty() && !o.saveWorkbook(file_, [&](ExcelLink &excel, const Progress &) {
+                FillHistoryWorkbook(excel, entries, QStringLiteral("Журнал изменений: ") + monthTitle());
+            }))
+            return 1;
+        o.out << "Изменений за " << monthTitle() << ": " << entries.size() << Qt::endl;
+        return 0;
+    }
+
+private:
+    QString file_;
 };
 
 // A command over a period: --from and --to as ГГГГ-ММ-ДД (the end
@@ -489,6 +541,8 @@ std::vector<std::unique_ptr<BatchCommand>> commands()
     list.push_back(std::make_unique<ExportProducts>());
     list.push_back(std::make_unique<Check>());
     list.push_back(std::make_unique<MonthEnd>());
+    list.push_back(std::make_unique<Reopen>());
+    list.push_back(std::make_unique<History>());
     return list;
 }
 
@@ -551,6 +605,7 @@ int run(const QStringList &args, const Output &output)
     try {
         DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(call.database, call.server));
         DataModule6->ADO_DB.open();
+        SetSession(QStringLiteral("tabel-batch"));
     } catch (const DbError &e) {
         output.err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
         return 1;

@@ -1,5 +1,6 @@
 #include "Locks.h"
 
+#include "MonthClose.h"
 #include "Unit6.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ QString MonthLockSql(int month, int year, bool exclusive)
 void LockMonth(int month, int year, bool exclusive)
 {
     TakeLock(MonthLockSql(month, year, exclusive));
+    RefuseClosedMonth(month, year);
 }
 
 QString ShiftDayLockSql(int workerId, int shift, const QDate &day)
@@ -30,6 +32,7 @@ QString ShiftDayLockSql(int workerId, int shift, const QDate &day)
 void LockShiftDay(int workerId, int shift, const QDate &day)
 {
     TakeLock(ShiftDayLockSql(workerId, shift, day));
+    RefuseClosedMonth(day.month(), day.year());
 }
 
 void LockShiftDays(QList<DayKey> keys)
@@ -59,6 +62,7 @@ void LockWorksDay(int workerId, int kind, int night, int nomId, const QDate &day
                  .arg(night)
                  .arg(nomId)
                  .arg(day.toString(Qt::ISODate)));
+    RefuseClosedMonth(day.month(), day.year());
 }
 
 void LockWorkerDay(int workerId, const QDate &day)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <tuple>
 
-// The advisory locks that keep the copies' writes apart. Each is held until
+// The advisory locks that keep the copies' writes apart; a door that takes a
+// month's lock, or a day's (which takes its month's), is refused there when
+// the month is closed. Each is held until
 // the open transaction ends; one already held by it is not taken again. Every
 // copy must lock a key with the same statement, so the statements are here
 // and nowhere else (they hold only numbers and dates the program made).

@@ -3,6 +3,18 @@
 #include "Dataset.h"
 #include "Unit6.h"
 
+const QStringList &MonthNames()
+{
+    static const QStringList names{"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                   "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+    return names;
+}
+
+QString MonthTitle(int month, int year)
+{
+    return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year);
+}
+
 MonthPeriod MonthBounds(int month, int year)
 {
     const QDate first(year, month, 1);

@@ -3,8 +3,14 @@
 #include "SqlText.h"
 
 #include <QDate>
+#include <QStringList>
 
 class Dataset;
+
+// The month names of the month boxes, January first.
+const QStringList &MonthNames();
+// "Март 2026": the month's name and the year, as the sheets title them.
+QString MonthTitle(int month, int year);
 
 // A month as the statements query it: [first day, first day of the next month).
 struct MonthPeriod {

@@ -176,6 +176,11 @@ int DeleteOutputRowsOfProduct(int productId)
 void MarkOutputRow(int id, const QString &mark)
 {
     Transaction tx(&DataModule6->ADO_DB);
+    const QDate day = DataModule6->Value(QStringLiteral("select data from accounts_dep.smena where id=:id"),
+                                         {{QStringLiteral("id"), id}})
+                          .toDate();
+    if (day.isValid())
+        LockMonth(day.month(), day.year(), false);
     const StatementResult marked =
         DataModule6->Rows(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id returning data, smena"),
                           {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});

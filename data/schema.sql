@@ -286,3 +286,5 @@ insert into accounts_dep.norm (o_id, norma, prize, price) values
     (7778, 1, 0, 180);
 
 insert into accounts_dep.ver (d, t, delim) values (0, 0, '.');
+
+\ir journal.sql

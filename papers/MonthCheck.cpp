@@ -4,6 +4,8 @@
 #include "ExcelLink.h"
 #include "Format.h"
 #include "Handler.h"
+#include "Journal.h"
+#include "MonthClose.h"
 #include "OutputRows.h"
 #include "Papers.h"
 #include "Reports.h"
@@ -260,6 +262,7 @@ Finding findingOf(const QVector<QVariant> &r, int month, int year)
     }
     case FindingKind::Namesake:
     case FindingKind::PaperDiffers:
+    case FindingKind::AfterClose:
         break;
     }
     return f;
@@ -534,6 +537,50 @@ void refuseOutsized(int month, int year)
                       .arg(MonthTitle(month, year), lines.join(QLatin1Char('\n'))));
 }
 
+// Every worker whose figures differ from what the month's last close signed,
+// with the journal's entries behind him made after it.
+QList<Finding> afterCloseFindings(int month, int year)
+{
+    const std::optional<MonthCloseRecord> close = LastClose(month, year);
+    if (!close)
+        return {};
+    Binds binds = MonthBinds(month, year);
+    binds << qMakePair(QStringLiteral("close_id"), QVariant(close->id));
+    const StatementResult moved = runStatement(
+        &DataModule6->ADO_DB,
+        StatementParams(QStringLiteral("with now_f as (") + WorkerFiguresSql() + QStringLiteral(R"(),
+signed as (select w_id, hours, money, money_net from accounts_dep.month_close_figures where close_id = :close_id),
+moved as (select coalesce(s.w_id, n.w_id) as w_id, coalesce(s.hours, 0) as sh, coalesce(s.money, 0) as sm,
+    coalesce(s.money_net, 0) as sn, coalesce(n.hours, 0) as nh, coalesce(n.money, 0) as nm, coalesce(n.money_net, 0) as nn
+  from signed s full join now_f n on n.w_id = s.w_id),
+changed as (select * from moved where (sh, sm, sn) is distinct from (nh, nm, nn)),
+)") + WorkerNamesCte(QStringLiteral("select w_id from changed")) +
+                            QStringLiteral("\nselect c.w_id, coalesce(n.worker, '№ ' || c.w_id), c.sh, c.sm, c.sn, c.nh, c.nm, c.nn "
+                                           "from changed c left join names n on n.id = c.w_id"),
+                        binds));
+    if (moved.rows.isEmpty())
+        return {};
+    QHash<int, QStringList> behind;
+    for (const JournalEntry &e : MonthJournal(month, year, close->closedAt))
+        behind[e.workerId] << JournalAuthorText(e) + QStringLiteral(": ") + JournalChangeText(e);
+    const QString signedAt = DateToStr(close->closedAt.toLocalTime().date()) + QStringLiteral(" в ") +
+                             close->closedAt.toLocalTime().toString(QStringLiteral("HH:mm"));
+    auto figures = [](const QVariant &h, const QVariant &m, const QVariant &n) {
+        return QStringLiteral("%1 ч, %2, без р/к %3").arg(h.toString(), money(m), money(n));
+    };
+    QList<Finding> found;
+    for (const auto &r : moved.rows) {
+        Finding f;
+        f.kind = FindingKind::AfterClose;
+        f.workerId = r[0].toInt();
+        f.worker = r[1].toString();
+        f.text = QStringLiteral("При закрытии %1 подписано: %2; теперь: %3.")
+                     .arg(signedAt, figures(r[2], r[3], r[4]), figures(r[5], r[6], r[7]));
+        f.rows = behind.value(f.workerId).join(QStringLiteral("; "));
+        found << f;
+    }
+    return found;
+}
 } // namespace
 
 const QList<FindingKindInfo> &FindingKinds()
@@ -552,6 +599,7 @@ const QList<FindingKindInfo> &FindingKinds()
         {FindingKind::DuplicateLine, QStringLiteral("duplicate-line"), QStringLiteral("Двойные строки табеля")},
         {FindingKind::Outsized, QStringLiteral("outsized"), QStringLiteral("Слишком большие значения")},
         {FindingKind::PaperDiffers, QStringLiteral("paper"), QStringLiteral("Бумаги расходятся со строками")},
+        {FindingKind::AfterClose, QStringLiteral("after-close"), QStringLiteral("Изменено после закрытия месяца")},
     };
     return kinds;
 }
@@ -580,6 +628,7 @@ QList<Finding> CheckMonth(int month, int year)
         // A paper cannot be made with a row no column holds; the rows are found above.
         if (!outsized)
             found << paperFindings(month, year);
+        found << afterCloseFindings(month, year);
         tx.commit();
     }
     std::stable_sort(found.begin(), found.end(), [](const Finding &x, const Finding &y) {
@@ -617,6 +666,16 @@ MonthTotals MonthTotalsOf(int month, int year)
     return {row.value(0).toLongLong(), row.value(1).toDouble(), row.value(2).toDouble()};
 }
 
+QString WorkerFiguresSql()
+{
+    return QStringLiteral(R"(select coalesce(h.w_id, p.w_id) as w_id, coalesce(h.hours, 0) as hours,
+  coalesce(p.money, 0) as money, coalesce(p.money_net, 0) as money_net
+from (select w_id, sum(%1) as hours from accounts_dep.h_tabel where month = :month and year = :year group by w_id) h
+full join (select w_id, sum(sum_all) as money, sum(sum_all_12) as money_net from (%2) pay group by w_id) p on p.w_id = h.w_id
+where coalesce(h.w_id, p.w_id) is not null)")
+        .arg(ForEachDay(QStringLiteral("coalesce(d%1, 0)"), QStringLiteral(" + ")), FindSheet(QStringLiteral("payroll"))->sql);
+}
+
 MonthEndReport CloseMonth(int month, int year, const Progress &progress)
 {
     const int steps = 4;
@@ -635,6 +694,7 @@ MonthEndReport CloseMonth(int month, int year, const Progress &progress)
         report.worksLines = RebuildWorks(month, year);
         step(2);
         report.pricedRows = ComputeAveragePrices(month, year);
+        RecordClose(month, year, WorkerFiguresSql());
         tx.commit();
     }
     step(3);
@@ -696,6 +756,23 @@ QStringList FindingLines(const QList<Finding> &findings)
     return lines;
 }
 
+namespace {
+// A workbook of lines held in memory: the title in row 1, the columns' titles
+// in row 2, a line a row from row 3.
+void fillListWorkbook(ExcelLink &excel, const QString &title, const QList<SheetColumn> &columns,
+                      const QVector<QVector<QVariant>> &lines)
+{
+    QStringList fields;
+    for (const SheetColumn &c : columns)
+        fields << c.field;
+    ListRows rows(fields, lines);
+    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, false, true);
+    WriteTitles(excel, columns, 2, true);
+    LayOutWorkbookSheet(excel, columns, 2);
+    WriteRows(excel, columns, rows, 3, true, int(lines.size()));
+}
+} // namespace
+
 void FillCheckWorkbook(ExcelLink &excel, const QList<Finding> &findings, const QString &title)
 {
     // The shift stays a number; the reasons and row numbers are long texts.
@@ -708,9 +785,29 @@ void FillCheckWorkbook(ExcelLink &excel, const QList<Finding> &findings, const Q
     for (const Finding &f : findings)
         lines.push_back({KindInfo(f.kind).title, f.worker, f.day.isValid() ? DateToStr(f.day) : QString(),
                          f.shift ? QString::number(f.shift) : QString(), f.text, f.rows});
-    ListRows rows({"kind", "worker", "day", "shift", "text", "rows"}, lines);
-    excel.ExcelWriteCellFormatted(1, 1, 1, title, true, false, true);
-    WriteTitles(excel, columns, 2, true);
-    LayOutWorkbookSheet(excel, columns, 2);
-    WriteRows(excel, columns, rows, 3, true, int(lines.size()));
+    fillListWorkbook(excel, title, columns, lines);
+}
+
+QStringList HistoryLines(const QList<JournalEntry> &entries)
+{
+    QStringList lines;
+    for (const JournalEntry &e : entries)
+        lines << JournalAuthorText(e) + QLatin1Char('\t') + JournalChangeText(e);
+    return lines;
+}
+
+void FillHistoryWorkbook(ExcelLink &excel, const QList<JournalEntry> &entries, const QString &title)
+{
+    static const QList<SheetColumn> columns{
+        Column("at").sheet(1, "Когда", true), Column("user").sheet(2, "Пользователь", true),
+        Column("application").sheet(3, "Программа", true), Column("address").sheet(4, "Адрес", true),
+        Column("change").sheet(5, "Что изменено", true).unfitted(),
+    };
+    QVector<QVector<QVariant>> lines;
+    for (const JournalEntry &e : entries) {
+        const QDateTime local = e.at.toLocalTime();
+        lines.push_back({DateToStr(local.date()) + QLatin1Char(' ') + local.toString(QStringLiteral("HH:mm:ss")), e.user,
+                         e.application, e.address, JournalChangeText(e)});
+    }
+    fillListWorkbook(excel, title, columns, lines);
 }

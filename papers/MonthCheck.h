@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Journal.h"
 #include "Progress.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ enum class FindingKind {
     DuplicateLine, // two time-sheet lines for one key
     Outsized,      // a row whose quantity, money or hours no paper can hold
     PaperDiffers,  // a paper's figure of a worker differs from the rows it comes from
+    AfterClose,    // a worker's figures moved after the month's close signed them
 };
 
 struct FindingKindInfo {
@@ -64,6 +66,11 @@ QStringList FindingLines(const QList<Finding> &findings);
 // row 2, a finding a row from row 3.
 void FillCheckWorkbook(ExcelLink &excel, const QList<Finding> &findings, const QString &title);
 
+// The change journal's entries as lines (who and when, a tab, what), and in
+// a workbook: the title in row 1, the columns' titles in row 2.
+QStringList HistoryLines(const QList<JournalEntry> &entries);
+void FillHistoryWorkbook(ExcelLink &excel, const QList<JournalEntry> &entries, const QString &title);
+
 // The month's figures after its close: hours of the time sheet, and the
 // payroll's money with the regional coefficient and without it.
 struct MonthTotals {
@@ -72,6 +79,11 @@ struct MonthTotals {
     double moneyWithout = 0;
 };
 MonthTotals MonthTotalsOf(int month, int year);
+
+// Each worker's figures of the month as the papers print them: the time
+// sheet's hours, the payroll's money and money without the coefficient
+// (columns w_id, hours, money, money_net; the month's values by name).
+QString WorkerFiguresSql();
 
 // What the month's close did, step by step, and what the check found after it.
 struct MonthEndReport {
@@ -85,10 +97,12 @@ struct MonthEndReport {
     QString checkFailure;
 };
 // Closes a month: the shift rebuild, the works rebuild and the average
-// piece-rate price in that order, in one transaction under the month's
+// piece-rate price in that order, then the close's record with each worker's
+// figures as the papers print them, in one transaction under the month's
 // exclusive lock (all of it or nothing), then the check and the totals.
-// Refuses (Refusal, nothing changed) a month with rows no paper can hold,
-// naming their day, worker and row. `progress` counts the four steps.
+// Refuses (Refusal, nothing changed) a closed month, and a month with rows no
+// paper can hold, naming their day, worker and row. `progress` counts the
+// four steps.
 MonthEndReport CloseMonth(int month, int year, const Progress &progress = {});
 // "Табель по сменам: строк 120" ... the report's lines, as the screen and
 // tabel-batch show it.

@@ -4,18 +4,6 @@
 #include "Format.h"
 #include "Unit6.h"
 
-const QStringList &MonthNames()
-{
-    static const QStringList names{"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-                                   "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-    return names;
-}
-
-QString MonthTitle(int month, int year)
-{
-    return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year);
-}
-
 QStringList YearItems()
 {
     QStringList years;

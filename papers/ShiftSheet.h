@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatasetModel.h"
+#include "Months.h"
 
 #include <QColor>
 #include <QDate>
@@ -15,10 +16,6 @@ class BandReport;
 class Dataset;
 class ExcelLink;
 
-// The month names of the month boxes, January first.
-const QStringList &MonthNames();
-// "Март 2026": the month's name and the year, as the sheets title them.
-QString MonthTitle(int month, int year);
 // The years a year box offers: every year the date pickers accept, so any
 // register date's month can be opened and rebuilt.
 QStringList YearItems();

@@ -2,6 +2,7 @@
 
 #include "Handler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -116,4 +117,14 @@ bool GridComfort::eventFilter(QObject *, QEvent *event)
         return true;
     }
     return false;
+}
+
+void AddRowCommand(QTableView *view, const QString &text, const QKeySequence &key, const std::function<void()> &command)
+{
+    auto *action = new QAction(text, view);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    view->addAction(action);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    handle(action, &QAction::triggered, view, command);
 }

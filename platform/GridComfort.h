@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -9,6 +10,10 @@ class QTableView;
 // Whether a column shows a worker's name, where a find looks: the lists'
 // "fio", or the papers' "worker" (name and number).
 bool IsWorkerNameField(const QString &field);
+
+// A command on a grid's current row, offered in the grid's context menu and
+// by a key while the grid has the focus.
+void AddRowCommand(QTableView *view, const QString &text, const QKeySequence &key, const std::function<void()> &command);
 
 // What a clerk expects of every grid, beside its own keys: a click on a
 // column's title sorts by it (again: the other way); Ctrl+F finds a row by

@@ -4,6 +4,9 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "Format.h"
+#include "GridComfort.h"
+#include "Journal.h"
+#include "MonthClose.h"
 #include "WaitCursor.h"
 #include "Messages.h"
 #include "OutputRows.h"
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -52,6 +56,10 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
     top->addWidget(DateT);
     top->addWidget(CBox1);
     top->addSpacing(20);
+    ClosedMark = make<QLabel>(this, "ClosedMark", QStringLiteral("Месяц закрыт"));
+    ClosedMark->setEnabled(false);
+    ClosedMark->setVisible(false);
+    top->addWidget(ClosedMark);
     Changes = new ChangeMark(this, [this] { Button8Click(); });
     top->addWidget(Changes);
     top->addStretch();
@@ -107,6 +115,7 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
     connect(DateT, &DatePicker::confirmed, DBGrid2, [this] { DBGrid2->setFocus(); });
     handle(CBox1, &QCheckBox::toggled, this, &TShiftRegister::CBox1Click);
     handle(DBGrid2, &DataGrid::dblClick, this, &TShiftRegister::DBGrid2DblClick);
+    AddRowCommand(DBGrid2, QStringLiteral("История изменений"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { ShowRowHistory(); });
     handle(Button8, &QPushButton::clicked, this, &TShiftRegister::Button8Click);
     handle(Button3, &QPushButton::clicked, this, &TShiftRegister::Button3Click);
 
@@ -185,6 +194,21 @@ void TShiftRegister::ReloadShiftLists()
         ds->reopen();
     }
     Changes->hide();
+    ShowClosedMark();
+}
+
+void TShiftRegister::ShowClosedMark()
+{
+    ClosedMark->setVisible(IsMonthClosed(DateT->date().month(), DateT->date().year()));
+}
+
+void TShiftRegister::ShowRowHistory()
+{
+    Dataset *rows = DataSource(CurShift);
+    if (!rows || rows->isEmpty())
+        return;
+    Messages::info(RowHistoryText(QStringLiteral("smena"), rows->intValue(QStringLiteral("id"))),
+                   QStringLiteral("История изменений"));
 }
 
 void TShiftRegister::DateTChange()
@@ -205,20 +229,26 @@ void TShiftRegister::Button8Click()
     for (int shift = 1; shift <= 4; ++shift)
         DataSource(shift)->reopen();
     Changes->hide();
+    ShowClosedMark();
 }
 
 void TShiftRegister::OthersChanged(const QList<Change> &changes)
 {
     QList<int> shifts;
-    for (const Change &c : changes)
+    bool month = false; // a close or a reopening of the register's month
+    for (const Change &c : changes) {
         if (c.kind == Change::Output && c.day == DateT->date() && !shifts.contains(c.shift))
             shifts << c.shift;
-    if (shifts.isEmpty() || !DataModule6)
+        month = month || (c.kind == Change::Month && c.inMonth(DateT->date()));
+    }
+    if ((shifts.isEmpty() && !month) || !DataModule6)
         return;
     if (BusyAbove(this)) {
         Changes->show();
         return;
     }
+    if (month)
+        ShowClosedMark();
     const int scroll = DBGrid2->verticalScrollBar()->value();
     for (int shift : std::as_const(shifts))
         if (Dataset *list = DataSource(shift); list && list->active())

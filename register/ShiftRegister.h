@@ -12,6 +12,7 @@ class Dataset;
 class DatePicker;
 class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
@@ -54,6 +55,11 @@ public:
     // busy in an editor or a question, the mark shows instead.
     void OthersChanged(const QList<Change> &changes);
     ChangeMark *Changes;
+    // "Месяц закрыт", quietly beside the date, while the date's month is closed.
+    QLabel *ClosedMark;
+    void ShowClosedMark();
+    // "История изменений" of the current row (Ctrl+H, or the grid's context menu).
+    void ShowRowHistory();
     void DateTChange();
     void CBox1Click();
     void DBGrid2DblClick();

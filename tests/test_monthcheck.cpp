@@ -72,7 +72,9 @@ class TestMonthCheck : public QObject {
         output(ivanov, march(3), 1, 8);
         works(ivanov, kAveragePieceWorks, march(10), 4, 150);
         works(petrov, kMaintenanceWorks, march(5), 2, 100);
-        CloseMonth(3, 2031);
+        RebuildShifts(3, 2031);
+        RebuildWorks(3, 2031);
+        ComputeAveragePrices(3, 2031);
     }
 
     // March with one finding of each kind.
@@ -323,9 +325,17 @@ private slots:
                               "zero-price|Петров П.П. (№ 2)|2031-03-05|0", "long-day|Сидоров С.С. (№ 3)|2031-03-06|0",
                               "no-hours|Иванов И.И. (№ 1)|2031-03-04|2", "not-accepted|Петров П.П. (№ 2)|2031-03-05|1",
                               "paper|Чужой Ч.Ч. (№ 99999)||0"}));
-        const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
+        // Closed, the month refuses another close until it is reopened with a reason.
+        BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Месяц Март 2031 закрыт")), qPrintable(run.err));
+        run = runBatch({QStringLiteral("reopen"), QStringLiteral("2031-03"), QStringLiteral("--reason"),
+                        QStringLiteral("Пересчёт после правки")});
+        QCOMPARE(run.code, 0);
+        run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
         QCOMPARE(run.code, 3); // closed, and the check found something
         QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));
+        QVERIFY(run.out.contains(QStringLiteral("Месяц Март 2031 закрыт.")));
         QCOMPARE(monthState(), byHand);
     }
 
@@ -378,14 +388,15 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("выработка №%1: %2").arg(id).arg(amount)), qPrintable(run.err));
     }
 
-    // The close commits the rebuilt month first; when the check after it
-    // fails, month-end says so with a code of its own.
+    // The close commits the rebuilt and signed month first; when the check
+    // after it fails (the reports it reconciles read the kinds), month-end
+    // says so with a code of its own.
     void checkFailingAfterTheCloseIsSaid()
     {
         faultyMonth();
-        exec(QStringLiteral("alter table cmn_classifier.item rename to item_gone"));
+        exec(QStringLiteral("alter table accounts_dep.vid_oper rename to vid_oper_gone"));
         const BatchRun run = runBatch({QStringLiteral("month-end"), QStringLiteral("2031-03")});
-        exec(QStringLiteral("alter table cmn_classifier.item_gone rename to item"));
+        exec(QStringLiteral("alter table accounts_dep.vid_oper_gone rename to vid_oper"));
         QCOMPARE(run.code, 4);
         QVERIFY2(run.err.startsWith(QStringLiteral("Месяц перестроен; проверка не выполнена: ")), qPrintable(run.err));
         QVERIFY(run.out.contains(QStringLiteral("Табель по сменам перестроен: строк 8.")));

@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "Handler.h"
 #include "Messages.h"
+#include "MonthClose.h"
 #include "Progress.h"
 #include "Unit25.h"
 #include "WaitCursor.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,6 +51,11 @@ TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStr
     Tree1->header()->setStretchLastSection(true);
     Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Закрыть месяц…"));
     Button3->setAutoDefault(false);
+    Edit2 = make<QLineEdit>(this, "Edit2");
+    Edit2->setPlaceholderText(QStringLiteral("Причина открытия месяца"));
+    Edit2->setMinimumWidth(220);
+    Button4 = make<QPushButton>(this, "Button4", QStringLiteral("Открыть месяц…"));
+    Button4->setAutoDefault(false);
     PB = MakeRebuildBar(this);
 
     auto *page = new QWidget(this);
@@ -58,12 +65,13 @@ TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStr
     pageLayout->addWidget(Label1);
     pageLayout->addWidget(Tree1, 1);
     pageLayout->addWidget(PB);
-    SheetLayout(page, {Button3});
+    SheetLayout(page, {Button3, Edit2, Button4});
     resize(1000, 560);
 
     handle(Button2, &QPushButton::clicked, this, &TMonthCheckForm::Button2Click);
     handle(Button5, &QPushButton::clicked, this, &TMonthCheckForm::MonthChanged);
     handle(Button3, &QPushButton::clicked, this, &TMonthCheckForm::Button3Click);
+    handle(Button4, &QPushButton::clicked, this, &TMonthCheckForm::Button4Click);
     handle(Tree1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item, int) {
         const QVariant at = item->data(0, Qt::UserRole);
         if (at.isValid())
@@ -71,13 +79,17 @@ TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStr
     });
 }
 
-void TMonthCheckForm::OpenMonth(int month, int year, bool closing)
+void TMonthCheckForm::OpenMonth(int month, int year, Purpose purpose)
 {
     Memo1->clear();
     Memo1->setVisible(false);
+    Edit2->clear();
     FillMonthBoxes(QDate(year, month, 1));
     runHandler([this] { MonthChanged(); });
-    (closing ? static_cast<QWidget *>(Button3) : static_cast<QWidget *>(Tree1))->setFocus();
+    QWidget *focus = purpose == Purpose::Close ? static_cast<QWidget *>(Button3)
+                     : purpose == Purpose::Reopen ? static_cast<QWidget *>(Edit2)
+                                                  : static_cast<QWidget *>(Tree1);
+    focus->setFocus();
     ShowModal();
 }
 
@@ -149,6 +161,26 @@ void TMonthCheckForm::Button3Click()
     showFindings();
     if (!checked)
         Label1->setText(QStringLiteral("Проверка за %1 не выполнена: %2").arg(month, report.checkFailure));
+}
+
+void TMonthCheckForm::Button4Click()
+{
+    const QString month = MonthTitle(Month(), Year());
+    const QString reason = Edit2->text().trimmed();
+    if (reason.isEmpty()) {
+        RefuseEmptyField(Edit2, QStringLiteral("Причина открытия месяца"));
+        return;
+    }
+    if (!Messages::question(QStringLiteral("Открыть месяц %1?\nЕго строки и табель снова можно будет изменять до "
+                                           "следующего закрытия. Причина: %2")
+                                .arg(month, reason),
+                            QStringLiteral("Открытие месяца")))
+        return;
+    ReopenMonth(Month(), Year(), reason);
+    Edit2->clear();
+    Memo1->setPlainText(QStringLiteral("Месяц %1 открыт. Причина: %2").arg(month, reason));
+    Memo1->setVisible(true);
+    afterCommit([this] { MonthChanged(); });
 }
 
 void TMonthCheckForm::Button2Click()

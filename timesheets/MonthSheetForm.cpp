@@ -1,5 +1,6 @@
 #include "MonthSheetForm.h"
 
+#include "MonthClose.h"
 #include "Dataset.h"
 #include "Format.h"
 #include "ExcelLink.h"
@@ -152,9 +153,13 @@ SheetStatus::SheetStatus(QWidget *parent, const std::function<void()> &refresh) 
     Differences = make<QLabel>(this, "Differences");
     Differences->setTextFormat(Qt::RichText);
     Differences->setVisible(false);
+    Closed = make<QLabel>(this, "Closed", QStringLiteral("Месяц закрыт"));
+    Closed->setEnabled(false);
+    Closed->setVisible(false);
     Changes = new ChangeMark(this, refresh);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Closed);
     row->addWidget(Differences);
     row->addWidget(Changes);
     row->addStretch();
@@ -177,5 +182,6 @@ void SheetStatus::ShowMonth(int month, int year)
     Differences->setText(
         QStringLiteral("Табель расходится с выработкой: %1 — <a href=\"check\">Проверка месяца</a>").arg(CellsCount(differences)));
     Differences->setVisible(differences > 0);
+    Closed->setVisible(IsMonthClosed(month, year));
     Changes->hide();
 }

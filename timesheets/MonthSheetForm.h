@@ -35,6 +35,7 @@ public:
     void ShowMonth(int month, int year);
 
     QLabel *Differences;
+    QLabel *Closed; // "Месяц закрыт", quietly, while the month is closed
     ChangeMark *Changes;
 
 private:

@@ -3,6 +3,8 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "Format.h"
+#include "GridComfort.h"
+#include "Journal.h"
 #include "Dataset.h"
 #include "Handler.h"
 #include "Lookup.h"
@@ -71,6 +73,11 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     markState(CBox1, QColor(), false);
 
     handle(DBGrid1, &DataGrid::dblClick, this, &TForm25::Button6Click);
+    AddRowCommand(DBGrid1, QStringLiteral("История изменений"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
+        if (!fatigue->isEmpty())
+            Messages::info(RowHistoryText(QStringLiteral("fatigue"), fatigue->intValue(QStringLiteral("id"))),
+                           QStringLiteral("История изменений"));
+    });
     ChangeListener::instance().subscribe(this, [this](const QList<Change> &changes) { OthersChanged(changes); });
     handle(Button5, &QPushButton::clicked, this, &TForm25::Button5Click);
     handle(Button6, &QPushButton::clicked, this, &TForm25::Button6Click);

@@ -1,0 +1,105 @@
+-- The months' closes and the change journal. Safe to run again on a database
+-- that has them.
+
+-- A month's close: who closed it, from where and in which mode, and, once it
+-- is reopened, who reopened it and why. At most one close of a month is open.
+create table if not exists accounts_dep.month_close (
+    id            serial primary key,
+    month         integer not null,
+    year          integer not null,
+    closed_at     timestamptz not null default now(),
+    closed_by     text not null default session_user,
+    workstation   text,
+    mode          text,
+    client_addr   inet default inet_client_addr(),
+    reopened_at   timestamptz,
+    reopened_by   text,
+    reopen_reason text,
+    reopen_from   text
+);
+create unique index if not exists month_close_open on accounts_dep.month_close (year, month) where reopened_at is null;
+
+-- What a close signed: each worker's hours, money and money without the
+-- coefficient for the month, as the papers print them.
+create table if not exists accounts_dep.month_close_figures (
+    close_id  integer not null references accounts_dep.month_close (id) on delete cascade,
+    w_id      integer not null,
+    hours     bigint not null default 0,
+    money     numeric(15, 2) not null default 0,
+    money_net numeric(15, 2) not null default 0,
+    primary key (close_id, w_id)
+);
+
+-- Every insert, update and delete of output rows, works rows and time-sheet
+-- rows, by whatever program made it: when, the database user, the program's
+-- name for itself, the client's address, and the row before and after.
+create table if not exists accounts_dep.change_journal (
+    id          bigserial primary key,
+    at          timestamptz not null default now(),
+    db_user     text not null default session_user,
+    application text default current_setting('application_name'),
+    client_addr inet default inet_client_addr(),
+    tbl         text not null,
+    op          text not null,
+    row_id      integer,
+    w_id        integer,
+    day         date,
+    month       integer not null,
+    year        integer not null,
+    before      jsonb,
+    after       jsonb
+);
+create index if not exists change_journal_month on accounts_dep.change_journal (year, month, at);
+create index if not exists change_journal_row on accounts_dep.change_journal (tbl, row_id);
+
+-- The journal is written a statement at a time from the statement's
+-- transition tables, so a rebuild's thousands of rows cost one insert. The
+-- trigger's arguments name the row's worker and day columns (no day: the
+-- row's month and year columns say its month).
+create or replace function accounts_dep.journal_rows() returns trigger language plpgsql as $$
+declare
+  w_col   text := tg_argv[0];
+  day_col text := tg_argv[1];
+  pairs   jsonb;
+begin
+  if tg_op = 'INSERT' then
+    select jsonb_agg(jsonb_build_object('n', to_jsonb(n))) into pairs from journal_new n;
+  elsif tg_op = 'DELETE' then
+    select jsonb_agg(jsonb_build_object('o', to_jsonb(o))) into pairs from journal_old o;
+  else
+    select jsonb_agg(jsonb_build_object('o', to_jsonb(o), 'n', to_jsonb(n))) into pairs
+    from journal_old o join journal_new n on n.id = o.id;
+  end if;
+  insert into accounts_dep.change_journal (tbl, op, row_id, w_id, day, month, year, before, after)
+  select tg_table_name, lower(tg_op), (r->>'id')::int, (r->>w_col)::int, d,
+         coalesce(extract(month from d)::int, (r->>'month')::int), coalesce(extract(year from d)::int, (r->>'year')::int),
+         p->'o', p->'n'
+  from jsonb_array_elements(coalesce(pairs, '[]')) p,
+       lateral (select coalesce(p->'n', p->'o') as r) x,
+       lateral (select (x.r->>day_col)::date as d) y;
+  return null;
+end $$;
+
+create or replace trigger smena_journal_insert after insert on accounts_dep.smena
+  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('w_id', 'data');
+create or replace trigger smena_journal_update after update on accounts_dep.smena
+  referencing old table as journal_old new table as journal_new
+  for each statement execute function accounts_dep.journal_rows('w_id', 'data');
+create or replace trigger smena_journal_delete after delete on accounts_dep.smena
+  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('w_id', 'data');
+
+create or replace trigger fatigue_journal_insert after insert on accounts_dep.fatigue
+  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
+create or replace trigger fatigue_journal_update after update on accounts_dep.fatigue
+  referencing old table as journal_old new table as journal_new
+  for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
+create or replace trigger fatigue_journal_delete after delete on accounts_dep.fatigue
+  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
+
+create or replace trigger h_tabel_journal_insert after insert on accounts_dep.h_tabel
+  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('w_id', '');
+create or replace trigger h_tabel_journal_update after update on accounts_dep.h_tabel
+  referencing old table as journal_old new table as journal_new
+  for each statement execute function accounts_dep.journal_rows('w_id', '');
+create or replace trigger h_tabel_journal_delete after delete on accounts_dep.h_tabel
+  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('w_id', '');
