@@ -69,6 +69,18 @@ QString ModeName(AccessMode mode)
     return QString();
 }
 
+QString ModeCode(AccessMode mode)
+{
+    switch (mode) {
+    case AccessMode::Full: return QStringLiteral("full");
+    case AccessMode::Foreman: return QStringLiteral("foreman");
+    case AccessMode::ReportsOnly: return QStringLiteral("reports");
+    case AccessMode::Warehouse: return QStringLiteral("warehouse");
+    case AccessMode::Refused: break;
+    }
+    return QString();
+}
+
 ModeRestrictions RestrictionsOf(AccessMode mode)
 {
     switch (mode) {

@@ -25,8 +25,10 @@ QString UsageText();
 // The four modes an access word selects at the login.
 enum class AccessMode { Full, Foreman, ReportsOnly, Warehouse, Refused };
 AccessMode ModeOfWord(const QString &typed);
-// The mode's name, as closes and the change journal record it: "полный"...
+// The mode's name, as closes record it ("полный"...), and its code in the
+// connection's application name ("full"...).
 QString ModeName(AccessMode mode);
+QString ModeCode(AccessMode mode);
 
 // What a mode disables for the rest of the run, by component name: on the
 // main window and on the summary-reports screen.

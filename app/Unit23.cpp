@@ -112,7 +112,7 @@ void TForm23::Button1Click()
     }
     Form1->CurShift = 1;
     Form1->UserRole = Edit1->text().trimmed();
-    SetSession(ModeName(mode));
+    SetSession(ModeName(mode), ModeCode(mode));
     ApplyMode(mode);
     for (int shift = 1; shift <= 4; ++shift)
         DataModule6->ShiftList(shift)->setParam(QStringLiteral("OK"), QStringLiteral("ta"));

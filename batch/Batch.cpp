@@ -605,7 +605,7 @@ int run(const QStringList &args, const Output &output)
     try {
         DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(call.database, call.server));
         DataModule6->ADO_DB.open();
-        SetSession(QStringLiteral("tabel-batch"));
+        SetSession(QStringLiteral("tabel-batch"), QStringLiteral("batch"));
     } catch (const DbError &e) {
         output.err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
         return 1;

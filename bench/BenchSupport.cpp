@@ -23,3 +23,10 @@ void connectBench(const char *database, const char *server)
                                                 .arg(QString::fromLocal8Bit(database), QString::fromLocal8Bit(server)));
     DataModule6->ADO_DB.open();
 }
+
+void setJournal(bool on)
+{
+    for (const char *table : {"smena", "fatigue", "h_tabel"})
+        DataModule6->Run(QStringLiteral("alter table accounts_dep.%1 %2 trigger user")
+                             .arg(QString::fromLatin1(table), on ? QStringLiteral("enable") : QStringLiteral("disable")));
+}

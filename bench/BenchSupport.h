@@ -19,3 +19,6 @@ T median(std::vector<T> values)
 double medianMs(int runs, const std::function<void()> &work);
 // Creates DataModule6 connected to `database` on `server` (a host or a socket folder).
 void connectBench(const char *database, const char *server);
+// Switches the change journal's triggers on the output, works and time-sheet
+// tables: off while a benchmark writes its history, on and off to price the journal.
+void setJournal(bool on);

@@ -116,6 +116,8 @@ void growHistory(const QDate &month, qlonglong target)
     // rows, so the month spread over more pages at 10M than at 1M; a plant's
     // older months lie before its last one instead.
     compact();
+    // The history is the plant's past: written before the journal watched.
+    setJournal(false);
     // One month at a time, in date order, as a plant writes them: a month's rows
     // lie together in the table instead of interleaved with every other month's.
     for (int k = have + 1; k <= want; ++k) {
@@ -139,6 +141,7 @@ void growHistory(const QDate &month, qlonglong target)
                 .arg(ForEachDay(QStringLiteral("d%1"), QStringLiteral(", "))),
             {{QStringLiteral("m"), month}, {QStringLiteral("k"), k}});
     }
+    setJournal(true);
     settle();
 }
 

@@ -133,27 +133,34 @@ int main(int argc, char **argv)
     workers->open();
     const qint64 rows = DataModule6->Value(QStringLiteral("select count(*) as n from accounts_dep.smena")).toLongLong();
 
-    std::vector<double> saves;
-    for (int i = 0; i < 200; ++i) {
-        workers->setRecNo(1 + i % workers->recordCount());
-        ops->setRecNo(1 + i % ops->recordCount());
-        Form11->PrepareNew(day);
-        Form11->WorkerId = workers->intValue(QStringLiteral("id"));
-        Form11->Edit1->setText(workers->text(QStringLiteral("fio")));
-        Form11->OperId = ops->intValue(QStringLiteral("id"));
-        Form11->ProductId = ops->intValue(QStringLiteral("i_id"));
-        Form11->Price = 12.5;
-        Form11->Edit2->setText(QStringLiteral("Бенчмарк; Сварка; Готовая продукция"));
-        Form11->Edit3->setText(QStringLiteral("10"));
-        Form11->Edit6->setText(QStringLiteral("2"));
-        Form11->Edit5->setText(QString::number(100000 + i)); // a colour of its own: never a duplicate
-        main->CurQuery = DataModule6->ShiftList(main->CurShift);
-        QElapsedTimer one;
-        one.start();
-        Form11->Button1Click();
-        saves.push_back(one.nsecsElapsed() / 1e6);
-        Form11->ModalClose(2);
+    // Saves in blocks, the journal on and off in turn, so a slow minute of the
+    // machine weighs on both alike.
+    std::vector<double> saves, unjournaled;
+    int colour = 100000; // a colour of its own for every row: never a duplicate
+    for (int block = 0; block < 8; ++block) {
+        setJournal(block % 2 == 0);
+        for (int i = 0; i < 50; ++i, ++colour) {
+            workers->setRecNo(1 + colour % workers->recordCount());
+            ops->setRecNo(1 + colour % ops->recordCount());
+            Form11->PrepareNew(day);
+            Form11->WorkerId = workers->intValue(QStringLiteral("id"));
+            Form11->Edit1->setText(workers->text(QStringLiteral("fio")));
+            Form11->OperId = ops->intValue(QStringLiteral("id"));
+            Form11->ProductId = ops->intValue(QStringLiteral("i_id"));
+            Form11->Price = 12.5;
+            Form11->Edit2->setText(QStringLiteral("Бенчмарк; Сварка; Готовая продукция"));
+            Form11->Edit3->setText(QStringLiteral("10"));
+            Form11->Edit6->setText(QStringLiteral("2"));
+            Form11->Edit5->setText(QString::number(colour));
+            main->CurQuery = DataModule6->ShiftList(main->CurShift);
+            QElapsedTimer one;
+            one.start();
+            Form11->Button1Click();
+            (block % 2 == 0 ? saves : unjournaled).push_back(one.nsecsElapsed() / 1e6);
+            Form11->ModalClose(2);
+        }
     }
+    setJournal(true);
     std::sort(saves.begin(), saves.end());
     const double live = liveDelayMs(main, day, workers->intValue(QStringLiteral("id")), ops->intValue(QStringLiteral("id")),
                                     ops->intValue(QStringLiteral("i_id")));
@@ -190,6 +197,8 @@ int main(int argc, char **argv)
            static_cast<long long>(rows), static_cast<long long>(reload), bare, reload / bare);
     printf("save with roll-up: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (%zu saves)\n",
            saves[saves.size() / 2], saves[saves.size() * 9 / 10], saves.back(), saves.size());
+    printf("  the same saves without the change journal: median %.1f ms; journal / none = %.2f\n", median(unjournaled),
+           saves[saves.size() / 2] / median(unjournaled));
     printf("live register: another connection's commit to the repaint with its row: median %.1f ms (9 rows)\n", live);
     printf("register plan uses the personnel-code index after %d of %d ANALYZE runs; the last plan:\n%s", indexed, samples,
            qPrintable(plan));

@@ -168,6 +168,21 @@ int main(int argc, char **argv)
     report("works rebuild, 500 workers with works every day", [] { RebuildWorks(kMonth, kYear); },
            QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=1 and year=2035"), RebuildWorksSql(),
            loopWorksRebuild);
+    // The change journal writes every line a rebuild deletes and inserts, a
+    // statement at a time; its cost is the rebuild's with it over without it.
+    for (const auto &[what, rebuild] :
+         {std::pair<const char *, std::function<void()>>{"shift rebuild", [] { RebuildShifts(kMonth, kYear); }},
+          std::pair<const char *, std::function<void()>>{"works rebuild", [] { RebuildWorks(kMonth, kYear); }}}) {
+        std::vector<double> with, without;
+        for (int i = 0; i < 5; ++i) {
+            setJournal(false);
+            without.push_back(medianMs(1, rebuild));
+            setJournal(true);
+            with.push_back(medianMs(1, rebuild));
+        }
+        printf("%s with the change journal: %.1f ms, without: %.1f ms; journal / none = %.2f\n", what, median(with),
+               median(without), median(with) / median(without));
+    }
     RebuildShifts(kMonth, kYear);
     RebuildWorks(kMonth, kYear);
     const double ours = medianMs(5, [] { ComputeAveragePrices(kMonth, kYear); });

@@ -127,11 +127,11 @@ void ReopenMonth(int month, int year, const QString &reason)
     tx.commit();
 }
 
-void SetSession(const QString &mode)
+void SetSession(const QString &mode, const QString &code)
 {
     g_mode = mode;
     DataModule6->Value(QStringLiteral("select set_config('application_name', :name, false)"),
-                       {{QStringLiteral("name"), QStringLiteral("Табель (%1) на %2").arg(mode, Workstation())}});
+                       {{QStringLiteral("name"), QStringLiteral("Tabel (%1) on %2").arg(code, Workstation())}});
 }
 
 QString SessionMode()

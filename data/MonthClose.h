@@ -45,7 +45,8 @@ int RecordClose(int month, int year, const QString &figuresSql);
 void ReopenMonth(int month, int year, const QString &reason);
 
 // Who this copy of the program is, as closes and the change journal record
-// it: its mode and workstation (the connection's application name says both).
-void SetSession(const QString &mode);
+// it: its mode ("полный") and workstation; the connection's application name
+// says both, with the mode's code ("full": the server keeps only ASCII there).
+void SetSession(const QString &mode, const QString &code);
 QString SessionMode();
 QString Workstation();

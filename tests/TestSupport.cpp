@@ -132,6 +132,7 @@ void dropCurrent()
 struct OtherCopy::Process {
     QProcess process;
     QByteArray out;
+    QByteArray err;
 };
 
 OtherCopy::OtherCopy(const QString &script) : p_(new Process)
@@ -178,9 +179,16 @@ bool OtherCopy::finished()
 {
     if (!p_->process.waitForFinished(10000))
         return false;
+    p_->err += p_->process.readAllStandardError();
     if (p_->process.exitCode() != 0)
-        qWarning("other copy failed: %s", p_->process.readAllStandardError().constData());
+        qWarning("other copy failed: %s", p_->err.constData());
     return p_->process.exitStatus() == QProcess::NormalExit && p_->process.exitCode() == 0;
+}
+
+QString OtherCopy::errors()
+{
+    p_->err += p_->process.readAllStandardError();
+    return QString::fromUtf8(p_->err);
 }
 
 BatchRun runBatch(const QStringList &args, bool connected, const QStringList &env, int fileSizeKb)

@@ -68,6 +68,8 @@ public:
     bool finished();
     // What it printed so far (psql prints the notices it heard after each statement).
     QString output();
+    // What it printed on its error output (the server's refusals), once it has finished.
+    QString errors();
 
 private:
     struct Process;
