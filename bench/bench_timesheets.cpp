@@ -12,6 +12,7 @@
 #include "Dataset.h"
 #include "Format.h"
 #include "MonthCheck.h"
+#include "MonthClose.h"
 #include "Sheets.h"
 #include "ShiftSheet.h"
 #include "WorksRows.h"
@@ -208,8 +209,12 @@ int main(int argc, char **argv)
     });
     printf("the sheets' difference line: %.1f ms; the shift sheet's own statement: %.1f ms; line / sheet = %.2f\n", line,
            sheet, line / sheet);
-    const double closing = medianMs(3, [] { CloseMonth(kMonth, kYear); });
-    printf("month's close (three steps, check and totals): %.1f ms\n", closing);
+    std::vector<double> closes;
+    for (int i = 0; i < 3; ++i) {
+        closes.push_back(medianMs(1, [] { CloseMonth(kMonth, kYear); }));
+        ReopenMonth(kMonth, kYear, QStringLiteral("benchmark"));
+    }
+    printf("month's close (three steps, the record, check and totals): %.1f ms\n", median(closes));
 
     TForm15 layout;
     QTemporaryDir dir;
@@ -224,5 +229,7 @@ int main(int argc, char **argv)
     run(QStringLiteral("delete from accounts_dep.h_tabel where month = 1 and year = 2035"));
     run(QStringLiteral("delete from accounts_dep.smena where data >= '2035-01-01' and data < '2035-02-01'"));
     run(QStringLiteral("delete from accounts_dep.fatigue where d_date >= '2035-01-01' and d_date < '2035-02-01'"));
+    run(QStringLiteral("delete from accounts_dep.month_close where month = 1 and year = 2035"));
+    run(QStringLiteral("delete from accounts_dep.change_journal where month = 1 and year = 2035"));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "Format.h"
+#include "Months.h"
 #include "Unit6.h"
 
 #include <QJsonDocument>
@@ -15,7 +16,7 @@ QList<JournalEntry> entries(const QString &where, const Binds &binds)
 {
     const StatementResult r = DataModule6->Rows(
         QStringLiteral("select at, db_user, coalesce(application, ''), coalesce(host(client_addr), ''), tbl, op, "
-                       "coalesce(row_id, 0), coalesce(w_id, 0), day, before::text, after::text "
+                       "coalesce(row_id, 0), coalesce(w_id, 0), day, month, year, before::text, after::text "
                        "from accounts_dep.change_journal where ") +
             where + QStringLiteral(" order by id"),
         binds);
@@ -23,7 +24,7 @@ QList<JournalEntry> entries(const QString &where, const Binds &binds)
     for (const auto &row : r.rows)
         out << JournalEntry{row[0].toDateTime(), row[1].toString(), row[2].toString(), row[3].toString(),
                             row[4].toString(), row[5].toString(), row[6].toInt(), row[7].toInt(),
-                            row[8].toDate(), rowOf(row[9]), rowOf(row[10])};
+                            row[8].toDate(), row[9].toInt(), row[10].toInt(), rowOf(row[11]), rowOf(row[12])};
     return out;
 }
 
@@ -60,6 +61,13 @@ QList<JournalEntry> RowJournal(const QString &table, int rowId)
 
 QString JournalChangeText(const JournalEntry &e)
 {
+    if (e.rowId == 0) {
+        const QVariantMap &lines = e.op == QLatin1String("delete") ? e.before : e.after;
+        const QString done = e.op == QLatin1String("insert")   ? QStringLiteral("добавлено")
+                             : e.op == QLatin1String("delete") ? QStringLiteral("удалено")
+                                                               : QStringLiteral("изменено");
+        return QStringLiteral("табель за %1: строк %2 %3").arg(MonthTitle(e.month, e.year), done, lines.value(QStringLiteral("lines")).toString());
+    }
     QString text = tableText(e.table) + QStringLiteral(" № %1").arg(e.rowId);
     if (e.day.isValid())
         text += QStringLiteral(" за ") + DateToStr(e.day);

@@ -21,6 +21,8 @@ struct JournalEntry {
     int rowId = 0;
     int workerId = 0;
     QDate day; // invalid for a time-sheet row
+    int month = 0;
+    int year = 0;
     QVariantMap before;
     QVariantMap after;
 };
@@ -32,7 +34,8 @@ QList<JournalEntry> MonthJournal(int month, int year, const QDateTime &since = Q
 QList<JournalEntry> RowJournal(const QString &table, int rowId);
 
 // What an entry did, in a sentence: "строка выработки № 12 за 04.11.2026 удалена",
-// "строка работ № 7 изменена: cnt 8 → 6".
+// "строка работ № 7 изменена: cnt 8 → 6", "табель за Ноябрь 2026: строк добавлено 120"
+// (a statement that wrote many time-sheet lines is one entry with their number).
 QString JournalChangeText(const JournalEntry &entry);
 // A row's history as the screens show it: a line per entry, or a sentence
 // saying the journal has none.

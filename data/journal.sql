@@ -53,30 +53,47 @@ create index if not exists change_journal_month on accounts_dep.change_journal (
 create index if not exists change_journal_row on accounts_dep.change_journal (tbl, row_id);
 
 -- The journal is written a statement at a time from the statement's
--- transition tables, so a rebuild's thousands of rows cost one insert. The
--- trigger's arguments name the row's worker and day columns (no day: the
--- row's month and year columns say its month).
+-- transition tables. The trigger's arguments name the row's worker and day
+-- columns; without a day column (the time sheet) the row's month and year
+-- columns say its month. A statement that writes many time-sheet lines (a
+-- rebuild rewrites thousands, which would otherwise cost more to journal than
+-- to write) makes one entry per month with the number of lines; one line's
+-- change is journaled with the line before and after, as every output and
+-- works row is.
 create or replace function accounts_dep.journal_rows() returns trigger language plpgsql as $$
 declare
   w_col   text := tg_argv[0];
   day_col text := tg_argv[1];
-  pairs   jsonb;
+  lines   bigint;
+  changes text := case tg_op
+    when 'INSERT' then 'select null::jsonb as o, to_jsonb(n) as n from journal_new n'
+    when 'DELETE' then 'select to_jsonb(o) as o, null::jsonb as n from journal_old o'
+    else 'select to_jsonb(o) as o, to_jsonb(n) as n from journal_old o join journal_new n on n.id = o.id' end;
+  months  text := case tg_op
+    when 'DELETE' then 'select month, year from journal_old'
+    else 'select month, year from journal_new' end;
 begin
-  if tg_op = 'INSERT' then
-    select jsonb_agg(jsonb_build_object('n', to_jsonb(n))) into pairs from journal_new n;
-  elsif tg_op = 'DELETE' then
-    select jsonb_agg(jsonb_build_object('o', to_jsonb(o))) into pairs from journal_old o;
-  else
-    select jsonb_agg(jsonb_build_object('o', to_jsonb(o), 'n', to_jsonb(n))) into pairs
-    from journal_old o join journal_new n on n.id = o.id;
+  if day_col = '' then
+    execute format('select count(*) from (%s) m', months) into lines;
+    if lines > 1 then
+      execute format($q$
+        insert into accounts_dep.change_journal (tbl, op, month, year, before, after)
+        select $1, $2, month, year,
+               case when $2 <> 'insert' then jsonb_build_object('lines', count(*)) end,
+               case when $2 <> 'delete' then jsonb_build_object('lines', count(*)) end
+        from (%s) m group by month, year $q$, months)
+        using tg_table_name, lower(tg_op);
+      return null;
+    end if;
   end if;
-  insert into accounts_dep.change_journal (tbl, op, row_id, w_id, day, month, year, before, after)
-  select tg_table_name, lower(tg_op), (r->>'id')::int, (r->>w_col)::int, d,
-         coalesce(extract(month from d)::int, (r->>'month')::int), coalesce(extract(year from d)::int, (r->>'year')::int),
-         p->'o', p->'n'
-  from jsonb_array_elements(coalesce(pairs, '[]')) p,
-       lateral (select coalesce(p->'n', p->'o') as r) x,
-       lateral (select (x.r->>day_col)::date as d) y;
+  execute format($q$
+    insert into accounts_dep.change_journal (tbl, op, row_id, w_id, day, month, year, before, after)
+    select $1, $2, (r->>'id')::int, (r->>%1$L)::int, d, coalesce(extract(month from d)::int, (r->>'month')::int),
+           coalesce(extract(year from d)::int, (r->>'year')::int), o, n
+    from (select o, n, coalesce(n, o) as r, case when %2$L = '' then null else (coalesce(n, o)->>%2$L)::date end as d
+          from (%3$s) c) x $q$,
+    w_col, day_col, changes)
+    using tg_table_name, lower(tg_op);
   return null;
 end $$;
 

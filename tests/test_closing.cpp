@@ -228,6 +228,13 @@ private slots:
         QCOMPARE(RowHistoryText(QStringLiteral("smena"), row).count(QLatin1Char('\n')), 1);
         QVERIFY(RowHistoryText(QStringLiteral("smena"), row).endsWith(QStringLiteral("удалена")));
         QCOMPARE(RowHistoryText(QStringLiteral("fatigue"), 424242), QStringLiteral("В журнале нет изменений этой строки."));
+        // A rebuild's thousands of lines are one entry a statement, with their number.
+        output(ivanov, march(3), 8);
+        output(petrov, march(4), 8);
+        RebuildShifts(3, 2031);
+        const QList<JournalEntry> entries = MonthJournal(3, 2031);
+        QCOMPARE(JournalChangeText(entries[entries.size() - 2]), QStringLiteral("табель за Март 2031: строк удалено 2"));
+        QCOMPARE(JournalChangeText(entries.last()), QStringLiteral("табель за Март 2031: строк добавлено 2"));
     }
 
     void reopenTakesAReasonAndLetsTheRebuildRun()
