@@ -2,7 +2,9 @@
 // psql in the check and in the month's history with its author, reopening
 // with a reason, a close racing a save, the screens, and the optional script
 // that makes the server refuse too.
+#include "DataGrid.h"
 #include "DatePicker.h"
+#include "Dataset.h"
 #include "Handler.h"
 #include "Journal.h"
 #include "Locks.h"
@@ -319,7 +321,7 @@ private slots:
         output(ivanov, march(3), 8);
         for (int shift = 1; shift <= 4; ++shift)
             DataModule6->ShiftList(shift)->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
-        Form1->DateT->setDate(march(20));
+        Form1->DateT->setDate(march(3));
         Form1->DateTChange();
         QVERIFY(!Form1->ClosedMark->isVisible());
         CloseMonth(3, 2031);
@@ -331,6 +333,17 @@ private slots:
                       QVERIFY(Form19->Status->Closed->isVisibleTo(sheet));
                       sheet->close();
                   });
+        // The register shows a row's history from its context menu, or on Ctrl+H.
+        Form1->RadioButtonClick(1);
+        QVERIFY(Form1->DBGrid2->dataset()->locate(QStringLiteral("time"), 8));
+        QCOMPARE(Form1->DBGrid2->actions().size(), 1);
+        QAction *history = Form1->DBGrid2->actions().first();
+        QCOMPARE(history->text(), QStringLiteral("История изменений"));
+        QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        history->trigger();
+        QVERIFY2(messages->entries.last().caption == QStringLiteral("История изменений"), qPrintable(messages->entries.last().text));
+        QVERIFY2(messages->entries.last().text.endsWith(QStringLiteral("за 03.03.2031 добавлена")),
+                 qPrintable(messages->entries.last().text));
         withModal([] { Form1->MonthReopenItem->trigger(); },
                   [&](QWidget *) {
                       QCOMPARE(MonthCheckForm->focusWidget(), static_cast<QWidget *>(MonthCheckForm->Edit2));
