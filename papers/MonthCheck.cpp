@@ -185,7 +185,7 @@ QString worksName(int kind, int night, const QString &group)
 
 QString money(const QVariant &v)
 {
-    return v.isNull() ? QStringLiteral("пусто") : formatMask(v.toDouble(), QStringLiteral("#,##0.00"));
+    return v.isNull() ? QStringLiteral("пусто") : MoneyText(v);
 }
 
 // One row of the check's statement as a finding.

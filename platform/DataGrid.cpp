@@ -44,6 +44,7 @@ DataGrid::DataGrid(QWidget *parent, const QString &name) : QTableView(parent), m
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setStretchLastSection(false);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FitAmountColumns(this, model_->columns()); });
     Comfort = new GridComfort(
         this,
         [this](int column, Qt::SortOrder order) {
@@ -90,6 +91,7 @@ void DataGrid::applyColumns()
         setColumnWidth(i, cols[i].width);
         setColumnHidden(i, !cols[i].visible);
     }
+    FitAmountColumns(this, cols);
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)

@@ -54,22 +54,49 @@ void TForm::reject()
     done(2);
 }
 
+QRect FitFrame(const QRect &frame, const QRect &free)
+{
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(free.size()));
+    if (fitted.right() > free.right())
+        fitted.moveRight(free.right());
+    if (fitted.bottom() > free.bottom())
+        fitted.moveBottom(free.bottom());
+    if (fitted.left() < free.left())
+        fitted.moveLeft(free.left());
+    if (fitted.top() < free.top())
+        fitted.moveTop(free.top());
+    return fitted;
+}
+
 void TForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous() && resizable()) {
-        // Where the user left it, but never larger than the screen (1366 x 768 too).
+        // Where the user left it.
         const QByteArray place = QSettings().value(placeKey()).toByteArray();
         if (!place.isEmpty())
             restoreGeometry(place);
-        if (const QScreen *s = screen()) {
-            const QRect free = s->availableGeometry();
-            if (width() > free.width() || height() > free.height())
-                resize(qMin(width(), free.width()), qMin(height(), free.height()));
-        }
     }
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        keepOnScreen();
         FormActivate();
+    }
+}
+
+void TForm::keepOnScreen()
+{
+    // Never past the screen's free area, frame included (1366 x 768 too): its
+    // buttons stay within reach.
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitFrame(frame, s->availableGeometry());
+    if (fitted == frame)
+        return;
+    if (fitted.size() != frame.size() && resizable())
+        resize(size() - (frame.size() - fitted.size()));
+    move(fitted.topLeft());
 }
 
 void TForm::keyPressEvent(QKeyEvent *event)

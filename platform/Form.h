@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -12,6 +14,10 @@ class QLineEdit;
 
 // Base of every screen: created once, opened modally by its opener, which
 // sets Tag first to choose the mode. Modal results: 1 = OK, 2 = cancel.
+// Where a window's frame (title bar and borders included) goes so that it lies
+// inside the screen's free area: moved in, and shrunk to it when larger.
+QRect FitFrame(const QRect &frame, const QRect &free);
+
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +55,8 @@ protected:
 private:
     // Whether the user may resize it; such a screen keeps its place in the settings.
     bool resizable() const;
+    // Moves the shown window inside the screen's free area, shrinking a resizable one to it.
+    void keepOnScreen();
     QString placeKey() const;
     QPushButton *cancelButton_ = nullptr;
 };

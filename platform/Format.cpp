@@ -127,6 +127,11 @@ QString GroupedMask(const QString &mask)
     return mask.contains(QLatin1Char('.')) && !mask.contains(QLatin1Char(',')) ? QStringLiteral("#,##") + mask : mask;
 }
 
+QString MoneyText(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? QString() : formatMask(value.toDouble(), QStringLiteral("#,##0.00"));
+}
+
 QString displayText(const QVariant &value, const QString &mask)
 {
     if (!value.isValid() || value.isNull())

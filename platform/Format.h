@@ -25,6 +25,9 @@ QString formatMask(double value, const QString &mask);
 // The mask a grid shows amounts with: the same decimals, digits grouped
 // ("#0.00" -> "#,##0.00"); a mask without decimals stays.
 QString GroupedMask(const QString &mask);
+// Money as a person reads it on every screen: digits grouped, two decimals
+// ("6 310,40"); empty for no value.
+QString MoneyText(const QVariant &value);
 
 // The days the program works with, 01.01.1900 to 31.12.9998: every month of
 // them has a first day of the next month that the database can be sent.

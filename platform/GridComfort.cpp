@@ -1,13 +1,17 @@
 #include "GridComfort.h"
 
+#include "DatasetModel.h"
 #include "Handler.h"
+#include "Messages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -88,8 +92,14 @@ void GridComfort::AskAndFind()
     if (ask.exec() != QDialog::Accepted)
         return;
     wanted_ = ask.textValue();
-    if (!FindNext(wanted_))
-        QApplication::beep();
+    findOrSay();
+}
+
+void GridComfort::findOrSay()
+{
+    // A beep is no answer on a workstation without sound.
+    if (!wanted_.trimmed().isEmpty() && !FindNext(wanted_))
+        Messages::info(QStringLiteral("Не найдено: «%1».").arg(wanted_.trimmed()), QStringLiteral("Поиск"));
 }
 
 bool GridComfort::eventFilter(QObject *, QEvent *event)
@@ -112,8 +122,8 @@ bool GridComfort::eventFilter(QObject *, QEvent *event)
     if (key->key() == Qt::Key_F3 && key->modifiers() == Qt::NoModifier) {
         if (wanted_.isEmpty())
             runHandler([this] { AskAndFind(); });
-        else if (!FindNext(wanted_))
-            QApplication::beep();
+        else
+            findOrSay();
         return true;
     }
     return false;
@@ -127,4 +137,23 @@ void AddRowCommand(QTableView *view, const QString &text, const QKeySequence &ke
     view->addAction(action);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     handle(action, &QAction::triggered, view, command);
+}
+
+void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    QFont bold = view->font();
+    bold.setBold(true); // group footers and totals print bold
+    const QFontMetrics metrics(bold);
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 10;
+    for (int c = 0; c < columns.size() && c < model->columnCount(); ++c) {
+        if (!columns[c].visible || !columns[c].mask.contains(QLatin1Char('.')))
+            continue;
+        int widest = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            widest = qMax(widest, metrics.horizontalAdvance(model->index(r, c).data().toString()));
+        view->setColumnWidth(c, qMax(columns[c].width, widest + padding));
+    }
 }

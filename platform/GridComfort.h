@@ -6,10 +6,16 @@
 #include <functional>
 
 class QTableView;
+struct GridColumn;
 
 // Whether a column shows a worker's name, where a find looks: the lists'
 // "fio", or the papers' "worker" (name and number).
 bool IsWorkerNameField(const QString &field);
+
+// Widens the columns of `columns` that show amounts (a mask with decimals) to
+// their widest text, footers and title included: money is never cut. A
+// column keeps its own width when that is enough.
+void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns);
 
 // A command on a grid's current row, offered in the grid's context menu and
 // by a key while the grid has the focus.
@@ -33,13 +39,16 @@ public:
     // Moves to the next row, after the current one and round to the top,
     // whose name starts with `text` (letter case aside); false when none does.
     bool FindNext(const QString &text);
-    // Asks what to find ("Поиск") and finds it.
+    // Asks what to find ("Поиск") and finds it, or says it found nothing.
     void AskAndFind();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Finds the next row of the last name asked for; says so when there is none.
+    void findOrSay();
+
     QTableView *view_;
     std::function<void(int, Qt::SortOrder)> sort_;
     std::function<int()> nameColumn_;

@@ -132,6 +132,10 @@ GroupGrid::GroupGrid(QWidget *parent, const QString &name) : QTableView(parent),
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     connect(grouping_, &QAbstractItemModel::modelReset, this, &GroupGrid::spanGroupRows);
+    connect(grouping_, &QAbstractItemModel::modelReset, this, [this] {
+        if (grouping_->source())
+            FitAmountColumns(this, grouping_->source()->columns());
+    });
     // Sorting orders the lines within their groups; the groups keep their order.
     new GridComfort(
         this,
@@ -164,6 +168,7 @@ void GroupGrid::applyColumns()
         setColumnWidth(i, cols[i].width);
         setColumnHidden(i, !cols[i].visible);
     }
+    FitAmountColumns(this, cols);
 }
 
 void GroupGrid::spanGroupRows()

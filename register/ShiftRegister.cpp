@@ -84,7 +84,8 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
         {QStringLiteral("time"), QStringLiteral("Часы"), 64},
         {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 57},
         {QStringLiteral("brak"), QStringLiteral("Брак"), 49},
-        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78},
+        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78, {}, true, QColor(),
+         QStringLiteral("#0.00")},
         {QStringLiteral("prize"), QStringLiteral("Премия (%)"), 64, Qt::AlignLeft | Qt::AlignVCenter, false},
         {QStringLiteral("ok"), QStringLiteral("OK"), 37, centred},
         {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, centred},
@@ -226,8 +227,11 @@ void TShiftRegister::CBox1Click()
 void TShiftRegister::Button8Click()
 {
     WaitCursor wait;
+    // The current row and the scroll stay where the user left them.
+    const int scroll = DBGrid2->verticalScrollBar()->value();
     for (int shift = 1; shift <= 4; ++shift)
-        DataSource(shift)->reopen();
+        DataSource(shift)->reopenKeeping(QStringLiteral("id"));
+    DBGrid2->verticalScrollBar()->setValue(scroll);
     Changes->hide();
     ShowClosedMark();
 }

@@ -100,8 +100,12 @@ private slots:
                       Form11->close();
                   });
         QCOMPARE(Form1->Changes->text(), QStringLiteral("Есть изменения с других мест — <a href=\"refresh\">Обновить</a>"));
+        // "Обновить" reads the day anew and keeps the row the user is on.
+        list()->setRecNo(3);
+        const int current = list()->intValue(QStringLiteral("id"));
         Form1->Button8->click();
         QCOMPARE(list()->recordCount(), 4);
+        QCOMPARE(list()->intValue(QStringLiteral("id")), current);
         QVERIFY(!Form1->Changes->isVisible());
     }
 

@@ -326,6 +326,31 @@ private slots:
                  Qt::AlignRight | Qt::AlignVCenter);
     }
 
+    // Money is never cut: an amount column widens to its widest amount, and
+    // keeps its own width when that is enough.
+    void amountColumnsFitTheirAmounts()
+    {
+        Dataset ds(&DataModule6->ADO_DB, QStringLiteral("amounts"));
+        ds.setSql(QStringLiteral("select * from (values ('Иванов И.И.', 211259.45::numeric, 8), ('Петров П.П.', 6310.4, 10)) "
+                                 "v(fio, summa, hours)"));
+        ds.open();
+        DataGrid grid(nullptr, QStringLiteral("grid"));
+        grid.setColumns({{QStringLiteral("fio"), QStringLiteral("ФИО"), 120},
+                         {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 40, {}, true, QColor(), QStringLiteral("#0.00")},
+                         {QStringLiteral("hours"), QStringLiteral("Часы"), 30}});
+        grid.setDataset(&ds);
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("211\u00A0259,45"));
+        QFont bold = grid.font();
+        bold.setBold(true);
+        QVERIFY(grid.columnWidth(1) > QFontMetrics(bold).horizontalAdvance(QStringLiteral("211\u00A0259,45")));
+        QCOMPARE(grid.columnWidth(0), 120);
+        QCOMPARE(grid.columnWidth(2), 30);
+        // Read again with a larger amount, it widens again.
+        ds.setSql(QStringLiteral("select 'Сидоров С.С.' as fio, 12345678.9::numeric as summa, 8 as hours"));
+        ds.reopen();
+        QVERIFY(grid.columnWidth(1) > QFontMetrics(bold).horizontalAdvance(QStringLiteral("12\u00A0345\u00A0678,90")));
+    }
+
     void gridSortsFindsAndCopies()
     {
         Dataset *ds = kinds();
@@ -363,6 +388,16 @@ private slots:
             dialog->accept();
         });
         QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Покраска"));
+        QVERIFY(messages->entries.isEmpty());
+        // Finding nothing says so, and the row stays.
+        whenModal([](QWidget *ask) {
+            static_cast<QInputDialog *>(ask)->setTextValue(QStringLiteral(" шлиф "));
+            static_cast<QInputDialog *>(ask)->accept();
+        });
+        QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("Не найдено: «шлиф».")});
+        QCOMPARE(messages->entries[0].caption, QStringLiteral("Поиск"));
         QCOMPARE(ds->text(QStringLiteral("vid")), QStringLiteral("Покраска"));
 
         // Ctrl+A, Ctrl+C: the titles and every row, tab-separated.

@@ -1,6 +1,7 @@
 // What the program computes without a database: price factors, rounding,
 // number and date texts, field limits, the Russian sentence of a server error.
 #include "DbError.h"
+#include "Form.h"
 #include "Format.h"
 #include "Input.h"
 #include "Pricing.h"
@@ -14,6 +15,23 @@
 class TestUnits : public QObject {
     Q_OBJECT
 private slots:
+    // A window's frame lies inside the screen's free area (1366 x 768 less a 32 px panel).
+    void framesFitTheScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("inside") << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
+        QTest::newRow("below the edge") << QRect(300, 200, 600, 700) << QRect(300, 36, 600, 700);
+        QTest::newRow("taller than the screen") << QRect(0, 0, 900, 820) << QRect(0, 0, 900, 736);
+        QTest::newRow("past the right and above the top") << QRect(1000, -20, 500, 300) << QRect(866, 0, 500, 300);
+    }
+    void framesFitTheScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FitFrame(frame, QRect(0, 0, 1366, 736)), fitted);
+    }
+
     void operationPrice_data() { addPriceFactorRows(); }
     void operationPrice()
     {

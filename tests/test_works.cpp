@@ -179,7 +179,7 @@ private slots:
                                     QCOMPARE(messages->texts().last(), QStringLiteral("Нужно завести количество!"));
                                     QVERIFY(entry->isVisible());
                                     Form24->Edit6->setText(QStringLiteral("8"));
-                                    QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("1200,00"));
+                                    QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("1\u00A0200,00"));
                                     Form24->CBox1->setChecked(true);
                                     click(Form24->Button1);
                                     QVERIFY(!entry->isVisible());

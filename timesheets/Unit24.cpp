@@ -104,7 +104,7 @@ void TForm24::ShowPrice()
     DBEdit1->setText(found ? formatMask(price, QStringLiteral("#0.00")) : QString());
     bool ok = false;
     const int hours = Edit6->text().trimmed().toInt(&ok);
-    DBEdit2->setText(found ? formatMask(ok ? price * hours : 0, QStringLiteral("#0.00")) : QString());
+    DBEdit2->setText(found ? MoneyText(ok ? price * hours : 0) : QString());
 }
 
 void TForm24::Button3Click()

@@ -20,13 +20,6 @@
 
 TForm27 *Form27 = nullptr;
 
-namespace {
-QString money(const QVariant &v)
-{
-    return v.isNull() ? QString() : formatMask(v.toDouble(), QStringLiteral("#0.00"));
-}
-} // namespace
-
 TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form27"))
 {
     Form27 = this;
@@ -100,10 +93,10 @@ void TForm27::showTotals()
 {
     Status->ShowMonth(Month(), Year());
     const PieceTotals t = PieceSheetTotals(Month(), Year());
-    DBText4->setText(money(t.average));
-    DBText3->setText(money(t.maintenance));
-    DBText2->setText(money(t.piece));
-    DBText1->setText(money(t.all));
+    DBText4->setText(MoneyText(t.average));
+    DBText3->setText(MoneyText(t.maintenance));
+    DBText2->setText(MoneyText(t.piece));
+    DBText1->setText(MoneyText(t.all));
 }
 
 void TForm27::ComboBox1Change()
