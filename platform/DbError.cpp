@@ -106,13 +106,17 @@ QString DbError::cause() const
     return explained.isEmpty() ? reasonOfState(sqlState_).cause : explained;
 }
 
-QString DbError::userText() const
+QString DbError::russianText() const
 {
     // A constraint's explanation is a whole sentence of its own.
-    QString text = explanationOf(constraint_);
-    if (text.isEmpty()) {
-        const Reason reason = reasonOfState(sqlState_);
-        text = reason.outcome.isEmpty() ? reason.cause : reason.cause + QLatin1Char(' ') + reason.outcome;
-    }
-    return text + QStringLiteral("\n\n") + message_;
+    const QString text = explanationOf(constraint_);
+    if (!text.isEmpty())
+        return text;
+    const Reason reason = reasonOfState(sqlState_);
+    return reason.outcome.isEmpty() ? reason.cause : reason.cause + QLatin1Char(' ') + reason.outcome;
+}
+
+QString DbError::userText() const
+{
+    return russianText() + QStringLiteral("\n\n") + message_;
 }

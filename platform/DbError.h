@@ -22,6 +22,8 @@ public:
     // What the user reads: a Russian explanation for the failures a clerk can
     // cause (a row still referred to, a lost connection), then the server's text.
     QString userText() const;
+    // The Russian explanation alone, without the server's text.
+    QString russianText() const;
     // Only what went wrong, without what it means for the data: for a failure
     // after a command has committed, when "nothing was saved" would be false.
     QString cause() const;

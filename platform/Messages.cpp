@@ -14,6 +14,8 @@ public:
                                                           : QApplication::activeWindow());
         box.setWindowTitle(r.caption);
         box.setText(r.text);
+        if (!r.details.isEmpty())
+            box.setDetailedText(r.details);
         switch (r.icon) {
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
@@ -41,6 +43,8 @@ public:
     bool show(const MessageRequest &r) override
     {
         fprintf(stderr, "%s: %s\n", qPrintable(r.caption), qPrintable(r.text));
+        if (!r.details.isEmpty())
+            fprintf(stderr, "  %s\n", qPrintable(r.details));
         return !r.yesNo;
     }
 };
@@ -60,9 +64,9 @@ std::unique_ptr<MessageSink> &current()
 } // namespace
 
 namespace Messages {
-void error(const QString &text, const QString &caption)
+void error(const QString &text, const QString &caption, const QString &details)
 {
-    current()->show({text, caption, MessageIcon::Error, false});
+    current()->show({text, caption, MessageIcon::Error, false, details});
 }
 
 void info(const QString &text, const QString &caption)
@@ -75,9 +79,9 @@ bool question(const QString &text, const QString &caption)
     return current()->show({text, caption, MessageIcon::Question, true});
 }
 
-void standardError(const QString &text)
+void standardError(const QString &text, const QString &details)
 {
-    current()->show({text, QStringLiteral("Табель"), MessageIcon::Error, false});
+    current()->show({text, QStringLiteral("Табель"), MessageIcon::Error, false, details});
 }
 
 std::unique_ptr<MessageSink> setSink(std::unique_ptr<MessageSink> sink)

@@ -23,7 +23,7 @@
 
 bool MessageRecorder::show(const MessageRequest &r)
 {
-    entries.push_back({r.text, r.caption, r.icon, r.yesNo});
+    entries.push_back({r.text, r.caption, r.icon, r.yesNo, r.details});
     if (!r.yesNo)
         return true;
     if (!answers.isEmpty())

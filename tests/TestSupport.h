@@ -18,6 +18,7 @@ public:
         QString caption;
         MessageIcon icon;
         bool yesNo;
+        QString details;
     };
     QList<Entry> entries;
     QList<bool> answers;       // taken in order by the questions

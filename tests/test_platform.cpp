@@ -454,11 +454,10 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages->entries.size(), 1);
         QCOMPARE(messages->entries[0].caption, QStringLiteral("Табель"));
-        const QString text = messages->entries[0].text;
-        QVERIFY2(text.startsWith(QStringLiteral("Команда прервана сервером: истекло время ожидания или её отменили. "
-                                                "Ничего не сохранено.\n\n")),
-                 qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("statement timeout")));
+        // Russian and whole; the server's own words only under "Подробнее".
+        QCOMPARE(messages->entries[0].text, QStringLiteral("Команда прервана сервером: истекло время ожидания или её "
+                                                           "отменили. Ничего не сохранено."));
+        QCOMPARE(messages->entries[0].details, QStringLiteral("canceling statement due to statement timeout"));
     }
 };
 

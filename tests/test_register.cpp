@@ -328,7 +328,7 @@ private slots:
                             "execute function accounts_dep.refuse()"));
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QCOMPARE(messages->entries.size(), 2);
-        QVERIFY(messages->entries[1].text.contains(QStringLiteral("time sheet locked")));
+        QVERIFY(messages->entries[1].details.contains(QStringLiteral("time sheet locked")));
         QCOMPARE(scalar(QStringLiteral("select count(*) from accounts_dep.smena where id = :id"), {{"id", id}}).toInt(), 1);
         QCOMPARE(cell(ivanov, 12).toInt(), 5);
         QCOMPARE(list()->recordCount(), 2);
