@@ -146,7 +146,8 @@ private slots:
                       withModal([] { click(Form25->Button5); },
                                 [&](QWidget *entry) {
                                     QCOMPARE(Form24->cb_type_work->keyValue().toInt(), 7777);
-                                    QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("150,00"));
+                                    QVERIFY(Form24->CBox2->isChecked()); // the list's day off
+                                    QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("300,00"));
                                     click(Form24->Button1);
                                     QCOMPARE(messages->texts().last(),
                                              QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «ФИО»."));
@@ -179,8 +180,11 @@ private slots:
                                     QCOMPARE(messages->texts().last(), QStringLiteral("Нужно завести количество!"));
                                     QVERIFY(entry->isVisible());
                                     Form24->Edit6->setText(QStringLiteral("8"));
-                                    QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("1\u00A0200,00"));
+                                    QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("2\u00A0400,00"));
+                                    // The price and the sum shown are those saved.
                                     Form24->CBox1->setChecked(true);
+                                    QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("360,00"));
+                                    QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("2\u00A0880,00"));
                                     click(Form24->Button1);
                                     QVERIFY(!entry->isVisible());
                                 });
@@ -423,6 +427,16 @@ private slots:
         change([] { Form24->cb_type_work->setKeyValue(7777); });
         QCOMPARE(rows(QStringLiteral("select id_o, price, i_holiday from accounts_dep.fatigue")),
                  (QList<QVariantList>{{7777, 300.0, 1}}));
+        // A day-off mark entered by mistake is corrected in the row itself: the
+        // price shown before saving is the one saved.
+        change([] {
+            QVERIFY(Form24->CBox2->isChecked());
+            Form24->CBox2->setChecked(false);
+            QCOMPARE(Form24->DBEdit1->text(), QStringLiteral("150,00"));
+            QCOMPARE(Form24->DBEdit2->text(), QStringLiteral("450,00"));
+        });
+        QCOMPARE(rows(QStringLiteral("select id_o, price, i_holiday from accounts_dep.fatigue")),
+                 (QList<QVariantList>{{7777, 150.0, 0}}));
     }
 
     // A date typed into the list's picker is the list's date at once: the

@@ -52,6 +52,7 @@ TForm24::TForm24(QWidget *parent) : TForm(parent, QStringLiteral("Form24"))
         e->setFixedWidth(80);
     }
     CBox1 = make<QCheckBox>(group, "CBox1", QStringLiteral("Ночные"));
+    CBox2 = make<QCheckBox>(group, "CBox2", QStringLiteral("Выходной"));
     auto *grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("ФИО"), group), 0, 0);
     grid->addWidget(Edit1, 0, 1, 1, 6);
@@ -66,6 +67,7 @@ TForm24::TForm24(QWidget *parent) : TForm(parent, QStringLiteral("Form24"))
     grid->addWidget(new QLabel(QStringLiteral("р.    Сумма"), group), 2, 5);
     grid->addWidget(DBEdit2, 2, 6);
     grid->addWidget(CBox1, 3, 0, 1, 2);
+    grid->addWidget(CBox2, 3, 2, 1, 3);
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Записать"));
     Button6 = make<QPushButton>(this, "Button6", QStringLiteral("Выход"));
     editorLayout(group, Button1, Button6);
@@ -83,6 +85,8 @@ TForm24::TForm24(QWidget *parent) : TForm(parent, QStringLiteral("Form24"))
     handle(Button1, &QPushButton::clicked, this, &TForm24::Button1Click);
     handle(cb_type_work, &QComboBox::currentIndexChanged, this, &TForm24::ShowPrice);
     handle(Edit6, &QLineEdit::textChanged, this, &TForm24::ShowPrice);
+    handle(CBox1, &QCheckBox::toggled, this, &TForm24::ShowPrice);
+    handle(CBox2, &QCheckBox::toggled, this, &TForm24::ShowPrice);
 }
 
 void TForm24::FormActivate()
@@ -94,13 +98,23 @@ void TForm24::FormActivate()
 bool TForm24::KeepsRowPrice() const
 {
     const int kind = cb_type_work->keyValue().toInt();
-    return Tag != 0 && RowId != 0 && kind == RowKind && (kind != kAveragePieceWorks || WorkerId == RowWorker);
+    return Tag != 0 && RowId != 0 && kind == RowKind && CBox2->isChecked() == RowHoliday &&
+           (kind != kAveragePieceWorks || WorkerId == RowWorker);
+}
+
+double TForm24::PriceToSave() const
+{
+    if (KeepsRowPrice())
+        return RowPrice;
+    if (!type_work->active() || !type_work->locate(QStringLiteral("id"), cb_type_work->keyValue()))
+        return 0;
+    return RoundTo(WorksPrice(type_work->number(QStringLiteral("price")), CBox2->isChecked(), CBox1->isChecked()), 4);
 }
 
 void TForm24::ShowPrice()
 {
     const bool found = type_work->active() && type_work->locate(QStringLiteral("id"), cb_type_work->keyValue());
-    const double price = KeepsRowPrice() ? RowPrice : found ? type_work->number(QStringLiteral("price")) : 0;
+    const double price = PriceToSave();
     DBEdit1->setText(found ? formatMask(price, QStringLiteral("#0.00")) : QString());
     bool ok = false;
     const int hours = Edit6->text().trimmed().toInt(&ok);
@@ -143,11 +157,8 @@ void TForm24::Button1Click()
     row.key = {WorkerId, kind, CBox1->isChecked() ? 1 : 0, NomId};
     row.day = Form25->DTPcker1->date();
     row.hours = hours;
-    // A change keeps the row's own day-off mark; a new row takes the list's.
-    row.holiday = Tag != 0 ? RowHoliday : Form25->CBox1->isChecked();
-    row.price = KeepsRowPrice()
-                    ? RowPrice
-                    : RoundTo(WorksPrice(type_work->number(QStringLiteral("price")), row.holiday, row.key.night == 1), 4);
+    row.holiday = CBox2->isChecked();
+    row.price = PriceToSave();
     row.shift = Form25->EntryShift;
     SaveWorksRow(Tag != 0 ? RowId : 0, row);
     ModalClose(2);

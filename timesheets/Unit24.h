@@ -23,6 +23,7 @@ public:
     QLineEdit *DBEdit1;
     QLineEdit *DBEdit2;
     QCheckBox *CBox1;
+    QCheckBox *CBox2; // "Выходной": the row's day-off mark (a new row takes the list's)
     QPushButton *Button1;
     QPushButton *Button6;
 
@@ -40,11 +41,14 @@ public:
     void Button3Click();
     void Button4Click();
     void Button1Click();
-    // The price shown and the sum for the hours typed: the kind's base price,
-    // or, for a change that keeps it, the row's own.
+    // The price and the sum the row will be saved with, for the hours typed.
     void ShowPrice();
-    // A change keeps the row's price unless its kind changes or, for average
-    // piece-rate works (priced from the worker's own earnings), its worker.
+    // That price: the kind's base price with the day-off and night factors,
+    // or, for a change that keeps it, the row's own; 0 without a kind.
+    double PriceToSave() const;
+    // A change keeps the row's price unless what the price depends on
+    // changes: its kind, its day-off mark or, for average piece-rate works
+    // (priced from the worker's own earnings), its worker.
     bool KeepsRowPrice() const;
 
 protected:

@@ -157,6 +157,8 @@ void TForm25::Button5Click()
     Form24->RowWorker = 0;
     Form24->RowHoliday = false;
     Form24->RowPrice = 0;
+    // A new row is a day off when the list says the day is one.
+    Form24->CBox2->setChecked(CBox1->isChecked());
     Form24->cb_type_work->setKeyValue(kMaintenanceWorks);
     Form24->ShowModal();
     Form24->type_work->close();
@@ -178,6 +180,8 @@ void TForm25::Button6Click()
     Form24->RowWorker = Form24->WorkerId;
     Form24->RowHoliday = any && fatigue->intValue(QStringLiteral("i_holiday")) != 0;
     Form24->RowPrice = any ? fatigue->number(QStringLiteral("price")) : 0;
+    // The row's own day-off mark, whatever the list's box says; changing it reprices the row.
+    Form24->CBox2->setChecked(Form24->RowHoliday);
     Form24->cb_type_work->setKeyValue(any ? fatigue->value(QStringLiteral("id_o")) : QVariant(kMaintenanceWorks));
     Form24->CBox1->setChecked(any && fatigue->intValue(QStringLiteral("i_night")) != 0);
     // The night mark of an existing row stays as it is.
