@@ -62,7 +62,7 @@ void CreateScreens()
         Form23->ReportsScreen = Form18;
     new TForm31(Form1);
     new TMonthCheckForm(Form1);
-    MonthCheckForm->OpenRegister = [](const QDate &day, int shift) { Form1->ShowDay(day, shift); };
+    MonthCheckForm->OpenRegister = [](const QDate &day, int shift, int rowId) { Form1->ShowDay(day, shift, rowId); };
     Form1->EnableBuiltScreens();
 }
 

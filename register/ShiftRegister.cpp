@@ -175,7 +175,7 @@ void TShiftRegister::RadioButtonClick(int shift)
     CurShift = shift;
 }
 
-void TShiftRegister::ShowDay(const QDate &day, int shift)
+void TShiftRegister::ShowDay(const QDate &day, int shift, int rowId)
 {
     DateT->setDate(day);
     DateTChange();
@@ -184,6 +184,8 @@ void TShiftRegister::ShowDay(const QDate &day, int shift)
         shifts[shift - 1]->setChecked(true);
         RadioButtonClick(shift);
     }
+    if (rowId != 0)
+        DataSource(CurShift)->locate(QStringLiteral("id"), rowId);
 }
 
 void TShiftRegister::ReloadShiftLists()

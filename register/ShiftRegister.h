@@ -48,8 +48,9 @@ public:
     Dataset *DataSource(int shift) const;
 
     void RadioButtonClick(int shift);
-    // The rows of a day and shift, as if the user had chosen them.
-    void ShowDay(const QDate &day, int shift);
+    // The rows of a day and shift, as if the user had chosen them; with a
+    // row's id, that row is the current one.
+    void ShowDay(const QDate &day, int shift, int rowId = 0);
     // Another workstation changed output rows: the lists of the register's
     // day are read anew, the current row and the scroll kept; with the user
     // busy in an editor or a question, the mark shows instead.

@@ -429,6 +429,9 @@ private slots:
     void screenGroupsFindingsAndClosesTheMonth()
     {
         faultyMonth();
+        Finding shiftCell;
+        for (int shift = 1; shift <= 4; ++shift) // as the login sets them
+            DataModule6->ShiftList(shift)->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
         Form1->DateT->setDate(march(20));
         withModal([] { Form1->MonthCheckItem->trigger(); },
                   [&](QWidget *screen) {
@@ -445,11 +448,24 @@ private slots:
                                     QCOMPARE(Form25->DTPcker1->date(), march(5));
                                     Form25->close();
                                 });
-                      // The shift cell closes the check and shows the register on its day and shift.
+                      // The shift cell closes the check and shows the register on its day and
+                      // shift, on the row behind it.
+                      shiftCell = MonthCheckForm->Findings.value(tree->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toInt());
                       emit tree->itemActivated(tree->topLevelItem(0)->child(0), 0);
                   });
         QCOMPARE(Form1->DateT->date(), march(3));
         QVERIFY(Form1->RadioButton1->isChecked());
+        QVERIFY2(shiftCell.rows.startsWith(QStringLiteral("№%1:").arg(Form1->DataSource(1)->intValue(QStringLiteral("id")))),
+                 qPrintable(shiftCell.rows));
+        // Back in the check, the finding left is the current one again.
+        withModal([] { Form1->MonthCheckItem->trigger(); },
+                  [&](QWidget *) {
+                      QTreeWidgetItem *current = MonthCheckForm->Tree1->currentItem();
+                      QVERIFY(current);
+                      QCOMPARE(current->text(4), shiftCell.rows);
+                      QVERIFY(MonthCheckForm->Tree1->wordWrap());
+                      MonthCheckForm->close();
+                  });
 
         withModal([] { Form1->MonthEndItem->trigger(); },
                   [&](QWidget *) {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +26,19 @@ TMonthCheckForm *MonthCheckForm = nullptr;
 namespace {
 // Findings of these kinds are mended in the works list (a row too large
 // without a shift is a works row).
+// The first row a finding names ("выработка №12: ..."): where the user mends it; 0 for none.
+int firstRow(const Finding &finding)
+{
+    static const QRegularExpression number(QStringLiteral("№\\s*(\\d+)"));
+    const auto m = number.match(finding.rows);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool sameFinding(const Finding &a, const Finding &b)
+{
+    return a.kind == b.kind && a.workerId == b.workerId && a.day == b.day && a.shift == b.shift && a.rows == b.rows;
+}
+
 bool inWorksList(const Finding &finding)
 {
     const FindingKind kind = finding.kind;
@@ -47,7 +61,8 @@ TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStr
     Tree1->setHeaderLabels({QStringLiteral("Работник"), QStringLiteral("Дата"), QStringLiteral("Смена"),
                             QStringLiteral("Что не так"), QStringLiteral("Строки")});
     Tree1->setAlternatingRowColors(true);
-    Tree1->setUniformRowHeights(true);
+    // What is wrong is read whole, without a tooltip: long texts wrap.
+    Tree1->setWordWrap(true);
     Tree1->header()->setStretchLastSection(true);
     Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Закрыть месяц…"));
     Button3->setAutoDefault(false);
@@ -134,8 +149,14 @@ void TMonthCheckForm::showFindings()
         Tree1->resizeColumnToContents(c);
     Tree1->setColumnWidth(0, qMax(Tree1->columnWidth(0), 180));
     Tree1->setColumnWidth(3, 460);
-    if (!groups.isEmpty())
-        Tree1->setCurrentItem(groups.first()->child(0));
+    if (groups.isEmpty())
+        return;
+    Tree1->setCurrentItem(groups.first()->child(0));
+    // Back from mending a finding: on it again, while it is still there.
+    for (QTreeWidgetItem *group : std::as_const(groups))
+        for (int c = 0; c < group->childCount(); ++c)
+            if (sameFinding(Findings.value(group->child(c)->data(0, Qt::UserRole).toInt()), left_))
+                Tree1->setCurrentItem(group->child(c));
 }
 
 void TMonthCheckForm::Button3Click()
@@ -200,13 +221,14 @@ void TMonthCheckForm::GoTo(const Finding &finding)
 {
     if (!finding.day.isValid())
         return;
+    left_ = finding;
     if (inWorksList(finding)) {
-        Form25->Open(finding.day);
+        Form25->Open(finding.day, firstRow(finding));
         MonthChanged();
         return;
     }
     if (OpenRegister) {
         ModalClose(1);
-        OpenRegister(finding.day, finding.shift ? finding.shift : 1);
+        OpenRegister(finding.day, finding.shift ? finding.shift : 1, firstRow(finding));
     }
 }

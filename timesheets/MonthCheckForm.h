@@ -31,7 +31,7 @@ public:
 
     // The register on a day and shift, where output rows are mended; set by
     // the program, which owns the register.
-    std::function<void(const QDate &day, int shift)> OpenRegister;
+    std::function<void(const QDate &day, int shift, int rowId)> OpenRegister;
 
     // Opens on a month, the focus where the opener's purpose is: the
     // findings, "Закрыть месяц…" or the reason of a reopening.
@@ -42,7 +42,8 @@ public:
     void Button4Click();
     void Button2Click();
     // Where a finding is mended: the works list for works rows, else the
-    // register on the finding's day and shift (the screen closes for it).
+    // register on the finding's day and shift (the screen closes for it),
+    // on the first row behind it. The check opens on it again.
     void GoTo(const Finding &finding);
 
 protected:
@@ -50,6 +51,7 @@ protected:
 
 private:
     void showFindings();
+    Finding left_; // the finding the user last went to mend
 };
 
 extern TMonthCheckForm *MonthCheckForm;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 #include <QVBoxLayout>
 
 TForm25 *Form25 = nullptr;
@@ -88,8 +89,9 @@ TForm25::TForm25(QWidget *parent) : TForm(parent, QStringLiteral("Form25"))
     handle(Button8, &QPushButton::clicked, this, [this] { ModalClose(2); });
 }
 
-void TForm25::Open(const QDate &day)
+void TForm25::Open(const QDate &day, int rowId)
 {
+    rowToShow_ = rowId;
     DTPcker1->setDate(day);
     CBox1->setChecked(day.dayOfWeek() >= 6);
     ShowModal();
@@ -101,6 +103,8 @@ void TForm25::FormActivate()
     fatigue->close();
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
     fatigue->open();
+    if (rowToShow_ != 0)
+        fatigue->locate(QStringLiteral("id"), std::exchange(rowToShow_, 0));
     Changes->hide();
     EntryShift = 1;
 }

@@ -29,7 +29,8 @@ public:
     int EntryShift = 1;
 
     // The main window's opening: the list of the register date.
-    void Open(const QDate &day);
+    // Opens on a day; with a row's id, on that row.
+    void Open(const QDate &day, int rowId = 0);
 
     void DTPcker1Change();
     void CBox1Click();
@@ -47,6 +48,9 @@ public:
 
 protected:
     void FormActivate() override;
+
+private:
+    int rowToShow_ = 0;
 };
 
 extern TForm25 *Form25;
