@@ -34,7 +34,9 @@ void disableByName(QWidget *owner, const QStringList &names)
 TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
 {
     setWindowTitle(QStringLiteral("Авторизация"));
+    Label1 = make<QLabel>(this, "Label1", QStringLiteral("Слово доступа:"));
     Edit1 = make<QLineEdit>(this, "Edit1");
+    Label1->setBuddy(Edit1);
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setMinimumWidth(220);
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Вход"));
@@ -47,6 +49,7 @@ TForm23::TForm23() : TForm(nullptr, QStringLiteral("Form23"))
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
     fixSize();
@@ -73,6 +76,9 @@ void TForm23::UseAsterisks()
 void TForm23::ShowBuild(const BuildStamp &stamp)
 {
     setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(stamp.date).arg(stamp.time));
+    // The whole title shows: the box is as wide as it, with room for the frame's buttons.
+    const int wide = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+    Edit1->setMinimumWidth(qMax(220, wide - 24));
 }
 
 void TForm23::Timer1Timer()

@@ -3,6 +3,7 @@
 #include "Form.h"
 #include "Startup.h"
 
+class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -12,6 +13,7 @@ class TForm23 : public TForm {
 public:
     TForm23();
 
+    QLabel *Label1; // "Слово доступа"
     QLineEdit *Edit1;
     QPushButton *Button1;
     QPushButton *Button2;

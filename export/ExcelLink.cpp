@@ -36,10 +36,12 @@ double neededWidth(const ExcelLink::Cell &cell)
 const int kMaxRows = 1048576;
 const int kMaxColumns = 16384;
 
+// The user's documents: a workbook stays where the user finds it again (a
+// temporary folder is emptied at the next start of the computer).
 QString outputFolder()
 {
     const QString forced = qEnvironmentVariable("TABEL_EXCEL_DIR");
-    return forced.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : forced;
+    return forced.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : forced;
 }
 
 bool folderWritable(const QString &folder)
@@ -149,7 +151,9 @@ int ExcelLink::ExcelSetVisible(bool visible)
         return 1;
     }
     if (!qEnvironmentVariableIsSet("TABEL_EXCEL_DIR") && !QDesktopServices::openUrl(QUrl::fromLocalFile(file_)))
-        Messages::error(QStringLiteral("Невозможно открыть Microsoft Excel.\nКнига сохранена в файле %1").arg(shown));
+        Messages::info(QStringLiteral("Книга сохранена в файле %1.\nПрограмма для таблиц на этом компьютере не открылась: "
+                                      "откройте файл в ней сами.")
+                           .arg(shown));
     return 1;
 }
 

@@ -35,7 +35,9 @@ QueryRows::Filter ProductKindFilter(int kind)
 
 QString ReportTitle(const QString &text, const QDate &from, const QDate &to)
 {
-    return text + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to);
+    // "по" names the last day the report covers, as its file name does: the
+    // period's end itself is not in it.
+    return text + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to.addDays(-1));
 }
 
 QPair<QDate, QDate> PreviousMonth(const QDate &today)

@@ -63,7 +63,7 @@ bool InProductKind(const QVariant &naimen, int kind);
 void ApplyProductKind(Dataset *rows, int kind);
 QueryRows::Filter ProductKindFilter(int kind);
 
-// The title: the report's text, then "from по to" in day-first dates.
+// The title: the report's text, then "from по" the last day of [from, to), in day-first dates.
 QString ReportTitle(const QString &text, const QDate &from, const QDate &to);
 // The first day of the previous month and of this month: the period a month's reports open with.
 QPair<QDate, QDate> PreviousMonth(const QDate &today);

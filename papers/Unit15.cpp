@@ -77,13 +77,14 @@ void TForm15::SetMonth(int month, int year)
     QuickRep1.title = QRLabel33;
 }
 
+// The sheet's one name, as its workbook has it: "Табель по времени 2026-11.pdf".
 QString TForm15::FileName() const
 {
-    return FileNameOf(QStringLiteral("Табель по сменам ") + month_.toString(QStringLiteral("yyyy-MM"))) +
+    return FileNameOf(SheetDocumentName(*FindSheet(QStringLiteral("shift-sheet")), month_.month(), month_.year())) +
            QStringLiteral(".pdf");
 }
 
 QString TForm15::DocumentTitle() const
 {
-    return QStringLiteral("Табель по сменам: ") + monthTitle_;
+    return FindSheet(QStringLiteral("shift-sheet"))->caption + QStringLiteral(": ") + monthTitle_;
 }

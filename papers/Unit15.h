@@ -18,7 +18,7 @@ public:
     // The month the pages are read for and the header names.
     void SetMonth(int month, int year);
 
-    // "Табель по сменам 2026-11.pdf"
+    // "Табель по времени 2026-11.pdf": the name its workbook has
     QString FileName() const override;
 
 protected:

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -331,7 +332,9 @@ void ReportPreview::printPages()
     printer.setPageSize(QPageSize(report_.pageSize));
     printer.setPageOrientation(report_.orientation);
     printer.setFullPage(true);
-    printer.setDocName(title_);
+    // The job, and the file a print to a file proposes, carry the document's
+    // file name: a name every system takes (a title may hold a colon).
+    printer.setDocName(QFileInfo(fileName_).completeBaseName());
     QPrintDialog ask(&printer, this);
     ask.setObjectName(QStringLiteral("PrintDialog"));
     ask.setMinMax(1, qMax(1, pageCount()));

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -266,6 +267,10 @@ private slots:
     {
         startOnCopy();
         QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: 20260305.50829)"));
+        // The field says what it asks for, and the box is as wide as its title.
+        QCOMPARE(Form23->Label1->text(), QStringLiteral("Слово доступа:"));
+        QCOMPARE(Form23->Label1->buddy(), static_cast<QWidget *>(Form23->Edit1));
+        QVERIFY(Form23->sizeHint().width() > Form23->fontMetrics().horizontalAdvance(Form23->windowTitle()));
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Табель"));
         Form23->Edit1->setText(QStringLiteral("6352"));
         QCOMPARE(Form23->Edit1->displayText(), QStringLiteral("****")); // an asterisk per character

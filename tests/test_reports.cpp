@@ -236,7 +236,7 @@ private slots:
         const QList<ReportPage> pages = run(QStringLiteral("workers"));
         QCOMPARE(pages.size(), 1);
         QStringList expected{
-            "   Отчет по рабочим за период с 01.03.2031 по 01.04.2031",
+            "   Отчет по рабочим за период с 01.03.2031 по 31.03.2031",
             "Иванов И.И. (№ 1)", "Сумма без Р/К",
             "Верстаки",
             "Заготовки", "Резка", " ", "10", "120,00",
@@ -288,7 +288,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, lines);
         QStringList got = texts(run(QStringLiteral("products"), kind));
-        QCOMPARE(got.takeFirst(), QStringLiteral("   Отчет по продукции за период с 01.03.2031 по 01.04.2031"));
+        QCOMPARE(got.takeFirst(), QStringLiteral("   Отчет по продукции за период с 01.03.2031 по 31.03.2031"));
         QCOMPARE(got.takeFirst(), QStringLiteral("Коробки"));
         QCOMPARE(got.takeFirst(), QStringLiteral("Количество"));
         QCOMPARE(got.takeLast(), QStringLiteral("1"));
@@ -318,7 +318,7 @@ private slots:
     void detailedByProducts()
     {
         const QStringList got = texts(run(QStringLiteral("products-detail")));
-        QCOMPARE(got.mid(0, 5), (QStringList{"   Детальный отчет по продукции за период с 01.03.2031 по 01.04.2031", "Брак",
+        QCOMPARE(got.mid(0, 5), (QStringList{"   Детальный отчет по продукции за период с 01.03.2031 по 31.03.2031", "Брак",
                                              "Коробки", "Кол-во", "Сумма"}));
         QCOMPARE(got.mid(5, 9), (QStringList{"Верстаки", "ВМ-1", "Резка", "0", "Заготовки", "0", "20", "10", "120,00"}));
         QVERIFY(got.contains(QStringLiteral("3005")));
@@ -412,7 +412,7 @@ private slots:
                       });
                       preview->SavePdf->trigger();
                   });
-        QVERIFY(pdfText(file).contains(QStringLiteral("Отчет по рабочим за период с 01.03.2031 по 01.04.2031")));
+        QVERIFY(pdfText(file).contains(QStringLiteral("Отчет по рабочим за период с 01.03.2031 по 31.03.2031")));
         QCOMPARE(ReportPreview::pdfFolder(), QDir(dir.path()).absolutePath());
         QVERIFY(messages->entries.isEmpty());
     }

@@ -335,6 +335,8 @@ private slots:
     void emptyMonthPrintsTheHeaderOnly()
     {
         Form15->SetMonth(6, 2031);
+        // One name for the sheet, on paper as in its workbook.
+        QCOMPARE(Form15->FileName(), QStringLiteral("Табель по времени 2031-06.pdf"));
         const QList<ReportPage> pages = Form15->Prepare();
         QCOMPARE(pages.size(), 1);
         QStringList expected{QStringLiteral("Июнь 2031 г.")};
