@@ -148,16 +148,57 @@ void TForm::fixSize(int width, int height)
     }
 }
 
+namespace {
+// The chooser of a field filled by choosing: the nearest button to its right
+// on the same row of the window ("..."), when it takes the keyboard.
+QAbstractButton *chooserOf(QWidget *field)
+{
+    QWidget *window = field->window();
+    const QRect at(field->mapTo(window, QPoint(0, 0)), field->size());
+    QAbstractButton *nearest = nullptr;
+    int distance = 0;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || !(b->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+        const int middle = r.center().y();
+        if (middle < at.top() || middle > at.bottom() || r.left() < at.right())
+            continue;
+        if (!nearest || r.left() - at.right() < distance) {
+            nearest = b;
+            distance = r.left() - at.right();
+        }
+    }
+    return nearest;
+}
+
+// Puts the cursor in a field ready for typing: a line edit's text selected,
+// so what is typed replaces it ("0" and 25 make 25, not 025).
+void enter(QWidget *field)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->selectAll();
+}
+} // namespace
+
 void FocusNextField(QWidget *filled)
 {
     for (QWidget *w = filled->nextInFocusChain(); w && w != filled; w = w->nextInFocusChain()) {
-        if (w->window() != filled->window() || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+        if (w->window() != filled->window() || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
             continue;
-        if (qobject_cast<QAbstractButton *>(w))
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isReadOnly()) {
+            // An empty field filled by choosing: its chooser is where the keyboard goes.
+            if (line->text().isEmpty())
+                if (QAbstractButton *chooser = chooserOf(line)) {
+                    chooser->setFocus(Qt::TabFocusReason);
+                    return;
+                }
             continue;
-        if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isReadOnly())
+        }
+        if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton *>(w))
             continue;
-        w->setFocus(Qt::TabFocusReason);
+        enter(w);
         return;
     }
 }
@@ -165,7 +206,13 @@ void FocusNextField(QWidget *filled)
 void RefuseEmptyField(QWidget *field, const QString &name)
 {
     Messages::error(QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «%1».").arg(name));
-    field->setFocus();
+    // A field filled by choosing sends the cursor to its chooser: Enter there chooses.
+    auto *line = qobject_cast<QLineEdit *>(field);
+    QAbstractButton *chooser = line && line->isReadOnly() ? chooserOf(line) : nullptr;
+    if (chooser)
+        chooser->setFocus(Qt::OtherFocusReason);
+    else
+        enter(field);
 }
 
 void markState(QWidget *widget, const QColor &background, bool bold)

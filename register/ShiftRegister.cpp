@@ -296,6 +296,8 @@ void TShiftRegister::Button1Click()
     CurQuery = DataSource(CurShift);
     Form11->PrepareNew(DateT->date());
     Form11->ShowModal();
+    // Back on the list, where the next row is chosen or added.
+    DBGrid2->setFocus();
 }
 
 void TShiftRegister::Button2Click()
@@ -310,4 +312,5 @@ void TShiftRegister::Button2Click()
     Form11->LoadRow(CurQuery);
     Form11->ShowModal();
     CurQuery->setRecNo(at);
+    DBGrid2->setFocus();
 }

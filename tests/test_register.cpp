@@ -586,7 +586,22 @@ private slots:
                       });
             QCOMPARE(Form11->Edit1->text(), QStringLiteral("Петров П.П."));
             QCOMPARE(Form11->WorkerId, petrov);
+            // The keyboard goes on to the empty operation's chooser, not past it.
+            QCOMPARE(Form11->focusWidget(), static_cast<QWidget *>(Form11->Button4));
+            // Refused for want of the operation, the cursor waits there too, where Enter chooses.
+            click(Form11->Button1);
+            QCOMPARE(messages->texts().last(), QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «Операция»."));
+            QCOMPARE(Form11->focusWidget(), static_cast<QWidget *>(Form11->Button4));
+            withModal([] { click(Form11->Button4); },
+                      [&](QWidget *) {
+                          QVERIFY(DataModule6->Oper->locate(QStringLiteral("id"), oper1));
+                          click(Form4->Button2);
+                      });
+            // The quantity's "0" is selected: 25 typed is 25.
+            QCOMPARE(Form11->focusWidget(), static_cast<QWidget *>(Form11->Edit3));
+            QCOMPARE(Form11->Edit3->selectedText(), QStringLiteral("0"));
         });
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->DBGrid2)); // back on the list
     }
 
 

@@ -151,7 +151,8 @@ private slots:
                                     click(Form24->Button1);
                                     QCOMPARE(messages->texts().last(),
                                              QStringLiteral("Все поля должны быть заполнены!\nНе заполнено: «ФИО»."));
-                                    QCOMPARE(Form24->focusWidget(), static_cast<QWidget *>(Form24->Edit1));
+                                    // The name is chosen, not typed: the cursor waits on its chooser.
+                                    QCOMPARE(Form24->focusWidget(), static_cast<QWidget *>(Form24->Button3));
                                     withModal([] { click(Form24->Button3); },
                                               [&](QWidget *) {
                                                   QCOMPARE(Form5->Tag, 24);
