@@ -158,6 +158,9 @@ QString elidedMm(const QFont &font, const QString &text, double widthMm)
 // Room a text keeps from its cell's edges.
 const double kPad = 0.4;
 const double kSmallestPoints = 3;
+// How much smaller a text may print before it is shortened: still read as the
+// same line, and enough for a product kind beside its mark.
+const double kTextShrinkPoints = 1.5;
 
 int decimalsOf(const QString &mask)
 {
@@ -185,7 +188,8 @@ bool sameLine(const QRectF &a, const QRectF &b)
 // Within each line of the band no two cells overlap: a cell ends where the
 // next one begins. Then a text that does not fit its cell grows into the free
 // room beside it; a number that still does not fit gets a smaller font, a text
-// is shortened with "…". A number never loses a digit.
+// a slightly smaller one and then is shortened with "…". A number never loses
+// a digit.
 void fitCells(QList<Placed> &cells, double contentWidth)
 {
     QList<int> order(cells.size());
@@ -232,12 +236,12 @@ void fitCells(QList<Placed> &cells, double contentWidth)
             c.rect.setLeft(left);
         if (c.number || !(c.alignment & Qt::AlignRight))
             c.rect.setRight(right);
-        if (c.number) {
-            while (c.font.pointSizeF() > kSmallestPoints && textWidthMm(c.font, c.text) + kPad > c.rect.width())
-                c.font.setPointSizeF(c.font.pointSizeF() - 0.25);
-        } else {
+        // A number shrinks until it fits; a text a little, and only then is shortened.
+        const double smallest = c.number ? kSmallestPoints : qMax(kSmallestPoints, c.font.pointSizeF() - kTextShrinkPoints);
+        while (c.font.pointSizeF() - 0.25 >= smallest - 1e-9 && textWidthMm(c.font, c.text) + kPad > c.rect.width())
+            c.font.setPointSizeF(c.font.pointSizeF() - 0.25);
+        if (!c.number)
             c.text = elidedMm(c.font, c.text, c.rect.width() - kPad);
-        }
     }
 }
 

@@ -294,8 +294,11 @@ private slots:
         QTest::newRow("a number grows into free room") << QVariant(6324648.64) << "#0.00" << 60.0 << "6324648,64" << true;
         QTest::newRow("a number without room gets a smaller font") << QVariant(6324648.64) << "#0.00" << 16.0
                                                                    << "6324648,64" << false;
-        QTest::newRow("a text is shortened") << QVariant(QStringLiteral("Готовая продукция высшего сорта")) << ""
-                                             << 16.0 << "Готовая продукция высшего сорта…" << true;
+        QTest::newRow("a text is shortened, in a slightly smaller font")
+            << QVariant(QStringLiteral("Готовая продукция высшего сорта")) << "" << 16.0 << "Готовая продукция высшего сорта…"
+            << false;
+        QTest::newRow("a text a little too long takes a slightly smaller font, whole")
+            << QVariant(QStringLiteral("Готовая продукция")) << "" << 28.0 << "Готовая продукция" << false;
         QTest::newRow("what fits stays") << QVariant(12.5) << "#0.00" << 16.0 << "12,50" << true;
     }
     void fitting()
