@@ -31,8 +31,24 @@ MonthCloseRecord recordOf(const QVector<QVariant> &r)
     return c;
 }
 
+// Whether the database keeps closes (data/journal.sql has been run on it): a
+// database without them has no closed month, and its screens still work.
+bool closesKept()
+{
+    static QString database;
+    static bool kept = false;
+    const QString current = DataModule6->ADO_DB.connectionString();
+    if (database != current || !kept) {
+        kept = DataModule6->Value(QStringLiteral("select to_regclass('accounts_dep.month_close') is not null")).toBool();
+        database = current;
+    }
+    return kept;
+}
+
 std::optional<MonthCloseRecord> closeWhere(int month, int year, const QString &which)
 {
+    if (!closesKept())
+        return std::nullopt;
     const StatementResult r = DataModule6->Rows(
         QStringLiteral("select %1 from accounts_dep.month_close where month = :month and year = :year %2 "
                        "order by id desc limit 1")
@@ -87,6 +103,11 @@ void RefuseClosedMonth(int month, int year)
 
 int RecordClose(int month, int year, const QString &figuresSql)
 {
+    if (!closesKept())
+        throw Refusal(QStringLiteral("Месяц %1 не закрыт: в базе нет таблиц закрытия месяцев и журнала изменений. "
+                                     "Администратору нужно один раз выполнить journal.sql (из документации программы). "
+                                     "Ничего не изменено.")
+                          .arg(MonthTitle(month, year)));
     const int id = DataModule6
                        ->Value(QStringLiteral("insert into accounts_dep.month_close (month, year, workstation, mode) "
                                               "values (:month, :year, :workstation, :mode) returning id"),

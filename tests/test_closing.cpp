@@ -314,6 +314,26 @@ private slots:
         QVERIFY(taken.finished());
     }
 
+    // A database journal.sql has not been run on yet works as before, with no
+    // month closed; a close says what it needs, and changes nothing.
+    void aDatabaseWithoutClosesStillWorks()
+    {
+        exec(QStringLiteral("drop table accounts_dep.month_close_figures; drop table accounts_dep.month_close"));
+        output(ivanov, march(3), 8);
+        QVERIFY(!IsMonthClosed(3, 2031));
+        output(ivanov, march(4), 8);
+        const auto before = monthState();
+        try {
+            CloseMonth(3, 2031);
+            QFAIL("closed");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Месяц Март 2031 не закрыт: в базе нет таблиц закрытия месяцев и журнала "
+                                              "изменений. Администратору нужно один раз выполнить journal.sql (из "
+                                              "документации программы). Ничего не изменено."));
+        }
+        QCOMPARE(monthState(), before);
+    }
+
     // The sheets and the register say quietly that the month is closed;
     // "Открыть месяц…" asks for the reason first.
     void screensMarkAndReopenTheMonth()
