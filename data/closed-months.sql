@@ -2,7 +2,7 @@
 -- changes to a closed month, from any program: the enterprise system's and
 -- psql's writes of output rows, works rows and time-sheet rows of a closed
 -- month fail with the message the client shows. Reopening the month lifts it.
--- Run it once on the database (psql -f closed-months.sql); to take it away:
+-- Run it once on the database, after journal.sql (psql -f closed-months.sql); to take it away:
 --   drop function accounts_dep.refuse_closed_month() cascade;
 
 -- A row's month as year * 100 + month: from its day column, or, without one,
@@ -15,7 +15,7 @@ $$;
 -- Rows arrive a statement at a time; one lookup finds a closed month among them.
 create or replace function accounts_dep.refuse_closed_month() returns trigger language plpgsql as $$
 declare
-  day_col text := tg_argv[0];
+  day_col text := tg_argv[1]; -- the triggers pass the worker's column first
   months  integer[];
   c       record;
 begin
@@ -44,26 +44,4 @@ begin
   return null;
 end $$;
 
-create or replace trigger smena_closed_insert after insert on accounts_dep.smena
-  referencing new table as closed_new for each statement execute function accounts_dep.refuse_closed_month('data');
-create or replace trigger smena_closed_update after update on accounts_dep.smena
-  referencing old table as closed_old new table as closed_new
-  for each statement execute function accounts_dep.refuse_closed_month('data');
-create or replace trigger smena_closed_delete after delete on accounts_dep.smena
-  referencing old table as closed_old for each statement execute function accounts_dep.refuse_closed_month('data');
-
-create or replace trigger fatigue_closed_insert after insert on accounts_dep.fatigue
-  referencing new table as closed_new for each statement execute function accounts_dep.refuse_closed_month('d_date');
-create or replace trigger fatigue_closed_update after update on accounts_dep.fatigue
-  referencing old table as closed_old new table as closed_new
-  for each statement execute function accounts_dep.refuse_closed_month('d_date');
-create or replace trigger fatigue_closed_delete after delete on accounts_dep.fatigue
-  referencing old table as closed_old for each statement execute function accounts_dep.refuse_closed_month('d_date');
-
-create or replace trigger h_tabel_closed_insert after insert on accounts_dep.h_tabel
-  referencing new table as closed_new for each statement execute function accounts_dep.refuse_closed_month('');
-create or replace trigger h_tabel_closed_update after update on accounts_dep.h_tabel
-  referencing old table as closed_old new table as closed_new
-  for each statement execute function accounts_dep.refuse_closed_month('');
-create or replace trigger h_tabel_closed_delete after delete on accounts_dep.h_tabel
-  referencing old table as closed_old for each statement execute function accounts_dep.refuse_closed_month('');
+do $$ begin perform accounts_dep.attach_row_triggers('closed', 'accounts_dep.refuse_closed_month', 'closed_old', 'closed_new'); end $$;

@@ -97,26 +97,27 @@ begin
   return null;
 end $$;
 
-create or replace trigger smena_journal_insert after insert on accounts_dep.smena
-  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('w_id', 'data');
-create or replace trigger smena_journal_update after update on accounts_dep.smena
-  referencing old table as journal_old new table as journal_new
-  for each statement execute function accounts_dep.journal_rows('w_id', 'data');
-create or replace trigger smena_journal_delete after delete on accounts_dep.smena
-  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('w_id', 'data');
+-- Puts `fn` on the output, works and time-sheet tables as three statement
+-- triggers (insert, update, delete) named <table>_<suffix>_<event>, reading the
+-- statement's rows as `old_name` and `new_name`, with each table's worker and
+-- day columns as the function's arguments.
+create or replace function accounts_dep.attach_row_triggers(suffix text, fn text, old_name text, new_name text)
+returns void language plpgsql as $$
+declare
+  t record;
+begin
+  for t in select * from (values ('smena', 'w_id', 'data'), ('fatigue', 'id_p', 'd_date'), ('h_tabel', 'w_id', ''))
+                          v(tbl, w_col, day_col) loop
+    execute format('create or replace trigger %1$I after insert on accounts_dep.%2$I referencing new table as %3$I '
+                   'for each statement execute function %4$s(%5$L, %6$L)',
+                   t.tbl || '_' || suffix || '_insert', t.tbl, new_name, fn, t.w_col, t.day_col);
+    execute format('create or replace trigger %1$I after update on accounts_dep.%2$I referencing old table as %3$I '
+                   'new table as %4$I for each statement execute function %5$s(%6$L, %7$L)',
+                   t.tbl || '_' || suffix || '_update', t.tbl, old_name, new_name, fn, t.w_col, t.day_col);
+    execute format('create or replace trigger %1$I after delete on accounts_dep.%2$I referencing old table as %3$I '
+                   'for each statement execute function %4$s(%5$L, %6$L)',
+                   t.tbl || '_' || suffix || '_delete', t.tbl, old_name, fn, t.w_col, t.day_col);
+  end loop;
+end $$;
 
-create or replace trigger fatigue_journal_insert after insert on accounts_dep.fatigue
-  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
-create or replace trigger fatigue_journal_update after update on accounts_dep.fatigue
-  referencing old table as journal_old new table as journal_new
-  for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
-create or replace trigger fatigue_journal_delete after delete on accounts_dep.fatigue
-  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('id_p', 'd_date');
-
-create or replace trigger h_tabel_journal_insert after insert on accounts_dep.h_tabel
-  referencing new table as journal_new for each statement execute function accounts_dep.journal_rows('w_id', '');
-create or replace trigger h_tabel_journal_update after update on accounts_dep.h_tabel
-  referencing old table as journal_old new table as journal_new
-  for each statement execute function accounts_dep.journal_rows('w_id', '');
-create or replace trigger h_tabel_journal_delete after delete on accounts_dep.h_tabel
-  referencing old table as journal_old for each statement execute function accounts_dep.journal_rows('w_id', '');
+do $$ begin perform accounts_dep.attach_row_triggers('journal', 'accounts_dep.journal_rows', 'journal_old', 'journal_new'); end $$;
