@@ -100,8 +100,9 @@ QString BandReport::format(const QVariant &value, const QString &mask)
     if (!mask.isEmpty()) {
         bool ok = false;
         const double v = value.toDouble(&ok);
+        // Amounts on paper read as on screen: digits grouped.
         if (ok)
-            return formatMask(v, mask);
+            return formatMask(v, GroupedMask(mask));
     }
     return displayText(value);
 }
@@ -185,6 +186,34 @@ bool sameLine(const QRectF &a, const QRectF &b)
     return a.top() < b.bottom() - 1e-6 && b.top() < a.bottom() - 1e-6;
 }
 
+// Where a cell's text stands within its cell (all of it when it does not fit).
+QPair<double, double> textSpan(const Placed &p)
+{
+    const double width = textWidthMm(p.font, p.text) + kPad;
+    // A framed cell keeps all of its room: its frame is drawn around it.
+    if (width >= p.rect.width() || p.cell->frames)
+        return {p.rect.left(), p.rect.right()};
+    if (p.alignment & Qt::AlignHCenter)
+        return {p.rect.center().x() - width / 2, p.rect.center().x() + width / 2};
+    if (p.alignment & Qt::AlignRight)
+        return {p.rect.right() - width, p.rect.right()};
+    return {p.rect.left(), p.rect.left() + width};
+}
+
+// The neighbours whose free room `grown` took keep only the room of their texts.
+void yieldRoom(QList<Placed> &cells, const Placed &grown)
+{
+    for (Placed &o : cells) {
+        if (&o == &grown || !sameLine(o.rect, grown.rect) || !o.rect.intersects(grown.rect))
+            continue;
+        const auto [from, to] = o.text.isEmpty() ? qMakePair(o.rect.center().x(), o.rect.center().x()) : textSpan(o);
+        if (o.rect.center().x() < grown.rect.center().x())
+            o.rect.setRight(qMax(to, qMin(o.rect.right(), grown.rect.left())));
+        else
+            o.rect.setLeft(qMin(from, qMax(o.rect.left(), grown.rect.right())));
+    }
+}
+
 // Within each line of the band no two cells overlap: a cell ends where the
 // next one begins. Then a text that does not fit its cell grows into the free
 // room beside it; a number that still does not fit gets a smaller font, a text
@@ -209,16 +238,21 @@ void fitCells(QList<Placed> &cells, double contentWidth)
         Placed &c = cells[order[k]];
         if (c.text.isEmpty() || textWidthMm(c.font, c.text) + kPad <= c.rect.width() + 1e-9)
             continue;
+        // The free room ends where a neighbour's text does, not its cell: a
+        // short amount centred in its cell leaves room on both sides.
         double left = 0;
         double right = contentWidth;
         for (const Placed &o : cells) {
-            if (&o == &c || !sameLine(o.rect, c.rect))
+            if (&o == &c || !sameLine(o.rect, c.rect) || (o.text.isEmpty() && !o.cell->frames))
                 continue;
-            if (o.rect.right() <= c.rect.left() + 1e-9)
-                left = qMax(left, o.rect.right());
-            else if (o.rect.left() >= c.rect.right() - 1e-9)
-                right = qMin(right, o.rect.left());
+            const auto [from, to] = textSpan(o);
+            if (o.rect.center().x() < c.rect.center().x())
+                left = qMax(left, to);
+            else
+                right = qMin(right, from);
         }
+        left = qMin(left, c.rect.left());
+        right = qMax(right, c.rect.right());
         const double needed = textWidthMm(c.font, c.text) + kPad;
         if (right - left >= needed) {
             double at = c.rect.left();
@@ -229,6 +263,7 @@ void fitCells(QList<Placed> &cells, double contentWidth)
             at = qBound(left, at, right - needed);
             c.rect.setLeft(at);
             c.rect.setWidth(needed);
+            yieldRoom(cells, c);
             continue;
         }
         // A shortened text keeps the edge it is aligned to; a number takes all the room.
@@ -242,6 +277,7 @@ void fitCells(QList<Placed> &cells, double contentWidth)
             c.font.setPointSizeF(c.font.pointSizeF() - 0.25);
         if (!c.number)
             c.text = elidedMm(c.font, c.text, c.rect.width() - kPad);
+        yieldRoom(cells, c);
     }
 }
 

@@ -291,9 +291,9 @@ private slots:
         QTest::addColumn<double>("neighbourAt"); // mm where the next cell starts
         QTest::addColumn<QString>("printed");
         QTest::addColumn<bool>("sameFont");
-        QTest::newRow("a number grows into free room") << QVariant(6324648.64) << "#0.00" << 60.0 << "6324648,64" << true;
+        QTest::newRow("a number grows into free room") << QVariant(6324648.64) << "#0.00" << 60.0 << "6\u00A0324\u00A0648,64" << true;
         QTest::newRow("a number without room gets a smaller font") << QVariant(6324648.64) << "#0.00" << 16.0
-                                                                   << "6324648,64" << false;
+                                                                   << "6\u00A0324\u00A0648,64" << false;
         QTest::newRow("a text is shortened, in a slightly smaller font")
             << QVariant(QStringLiteral("Готовая продукция высшего сорта")) << "" << 16.0 << "Готовая продукция высшего сорта…"
             << false;
@@ -329,6 +329,24 @@ private slots:
         // Never over its neighbour, never past the page's left margin.
         QVERIFY(got->rect.right() <= 10 + neighbourAt + 1e-6);
         QVERIFY(got->rect.left() >= 10 - 1e-6);
+    }
+
+    // A short amount centred in the next cell leaves room beside it: a wide
+    // total takes that room in its own font, and the two never overlap.
+    void aNumberTakesTheRoomANeighboursTextLeaves()
+    {
+        std::unique_ptr<QStandardItemModel> m(table({"v", "n", "t"}, {{6324648.64, 7, QStringLiteral("шт.")}}));
+        BandReport r;
+        ReportCell total = ReportCell::ofField(25, 12, QStringLiteral("v"), Qt::AlignHCenter);
+        total.mask = QStringLiteral("#0.00");
+        total.font = QFont(QStringLiteral("Liberation Sans"), 10);
+        r.detail = band(5, {ReportCell::ofField(0, 25, QStringLiteral("n"), Qt::AlignHCenter), total,
+                            ReportCell::ofField(37, 20, QStringLiteral("t"))});
+        const QList<ReportPage> pages = r.prepare(m.get());
+        const ReportItem *amount = item(pages[0], QStringLiteral("6\u00A0324\u00A0648,64"));
+        QVERIFY(amount);
+        QCOMPARE(amount->font.pointSizeF(), 10.0);
+        QVERIFY(!amount->rect.intersects(item(pages[0], QStringLiteral("7"))->rect));
     }
 
     // Cells a layout places over each other are set apart: one ends where the next begins.

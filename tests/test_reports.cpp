@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(detail.mid(detail.indexOf(QStringLiteral("Хоз. раб. (дн.)"), second), 4),
                  (QStringList{"Хоз. раб. (дн.)", "3", "450,00", "375,00"}));
         // The four reports count the same rows: 234 + 150 + 1566 + 1515 + 6324648.64.
-        const QString money = QStringLiteral("6328113,64");
+        const QString money = QStringLiteral("6\u00A0328\u00A0113,64"); // grouped, as on screen
         QCOMPARE(reportFooter(workers).value(0), money);
         QCOMPARE(reportFooter(detailed).value(1), money);
         QCOMPARE(reportFooter(productsDetailed).value(4), money);
