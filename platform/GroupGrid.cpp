@@ -64,6 +64,22 @@ int GroupingModel::sourceRow(int row) const
     return rows_.value(row).kind == RowKind::Detail ? rows_.value(row).sourceRow : -1;
 }
 
+QString GroupingModel::rowIdentity(int row) const
+{
+    if (row < 0 || row >= rows_.size())
+        return QString();
+    return QString::number(int(rows_[row].kind)) + QLatin1Char('\n') + groups_.value(rows_[row].group).name +
+           QLatin1Char('\n') + data(index(row, labelColumn_), Qt::DisplayRole).toString();
+}
+
+int GroupingModel::rowOfIdentity(const QString &identity) const
+{
+    for (int r = 0; r < rows_.size(); ++r)
+        if (rowIdentity(r) == identity)
+            return r;
+    return -1;
+}
+
 double GroupingModel::groupSum(int group, int column) const
 {
     return groups_.value(group).sums.value(column);
@@ -132,6 +148,10 @@ GroupGrid::GroupGrid(QWidget *parent, const QString &name) : QTableView(parent),
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     connect(grouping_, &QAbstractItemModel::modelReset, this, &GroupGrid::spanGroupRows);
+    // A reload ("Обновить", another copy's change, a sort) keeps the row the user stands on.
+    // The row is remembered as the user reaches it: at a reset the source already holds the new rows.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &GroupGrid::rememberCurrent);
+    connect(grouping_, &QAbstractItemModel::modelReset, this, &GroupGrid::restoreCurrent);
     connect(grouping_, &QAbstractItemModel::modelReset, this, [this] {
         if (grouping_->source())
             FitAmountColumns(this, grouping_->source()->columns());
@@ -169,6 +189,24 @@ void GroupGrid::applyColumns()
         setColumnHidden(i, !cols[i].visible);
     }
     FitAmountColumns(this, cols);
+}
+
+void GroupGrid::rememberCurrent(const QModelIndex &at)
+{
+    if (!at.isValid())
+        return;
+    current_ = grouping_->rowIdentity(at.row());
+    currentColumn_ = at.column();
+}
+
+void GroupGrid::restoreCurrent()
+{
+    const int row = current_.isEmpty() ? -1 : grouping_->rowOfIdentity(current_);
+    if (row < 0)
+        return;
+    const QModelIndex at = grouping_->index(row, currentColumn_);
+    setCurrentIndex(at);
+    scrollTo(at, QAbstractItemView::PositionAtCenter);
 }
 
 void GroupGrid::spanGroupRows()

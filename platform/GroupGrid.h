@@ -28,6 +28,9 @@ public:
     // The source row of a detail row; -1 for group and footer rows.
     int sourceRow(int row) const;
     int groupCount() const { return groups_.size(); }
+    // What a row shows of itself (its kind, group and label), to find it again after a reload.
+    QString rowIdentity(int row) const;
+    int rowOfIdentity(const QString &identity) const;
     QString groupName(int group) const { return groups_.value(group).name; }
     // A group's footer sum of a source column.
     double groupSum(int group, int column) const;
@@ -72,5 +75,9 @@ public:
 
 private:
     void spanGroupRows();
+    void rememberCurrent(const QModelIndex &at);
+    void restoreCurrent();
     GroupingModel *grouping_;
+    QString current_;
+    int currentColumn_ = 0;
 };

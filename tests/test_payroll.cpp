@@ -163,6 +163,26 @@ private slots:
         QCOMPARE(excel.workbook().sheets[0].cells.size(), 11);
     }
 
+    void groupSheetRefreshKeepsTheLine()
+    {
+        works(ivanov, groupA, QDate(2031, 3, 3), 2, 150);
+        works(ivanov, groupB, QDate(2031, 3, 4), 4, 150);
+        works(petrov, groupB, QDate(2031, 3, 5), 2, 300);
+        SetToday(QDate(2031, 3, 20));
+        withModal([] { Form1->N22->trigger(); },
+                  [&](QWidget *) {
+                      GroupingModel *g = Form31->DBGridEh1->grouping();
+                      Form31->DBGridEh1->setCurrentIndex(g->index(5, 2)); // Сейфы: Петров
+                      // Another copy adds a line before it; "Обновить" keeps Петров's line current.
+                      works(namesake, groupB, QDate(2031, 3, 6), 1, 100);
+                      QTest::mouseClick(Form31->Button5, Qt::LeftButton);
+                      const QModelIndex at = Form31->DBGridEh1->currentIndex();
+                      QCOMPARE((QList<int>{at.row(), at.column()}), (QList<int>{6, 2}));
+                      QCOMPARE(g->data(g->index(6, 1)).toString(), QStringLiteral("Петров П.П. (№ 3)"));
+                  });
+        SetToday(QDate());
+    }
+
     void groupSheetLinesAndTotals()
     {
         // Night works in one group and day works in another: two lines under their groups;

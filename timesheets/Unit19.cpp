@@ -156,9 +156,7 @@ void TForm19::Button5Click()
 {
     WaitCursor wait;
     for (DataGrid *grid : grids())
-        grid->dataset()->close();
-    for (DataGrid *grid : grids())
-        grid->dataset()->open();
+        grid->dataset()->reopenKeeping(QStringLiteral("id"));
     Status->ShowMonth(Month(), Year());
 }
 
