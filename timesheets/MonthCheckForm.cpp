@@ -18,10 +18,35 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 TMonthCheckForm *MonthCheckForm = nullptr;
+
+namespace {
+// A tree asks its rows' heights without the columns' widths: this column's
+// rows are as tall as their texts wrapped in the column's width.
+class WrappedTextDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappedTextDelegate(QTreeView *view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) * 2 + 2;
+        const int width = view_->columnWidth(index.column()) - margin;
+        if (width > 0)
+            size.setHeight(qMax(size.height(),
+                                o.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, o.text).height() + 4));
+        return size;
+    }
+
+private:
+    QTreeView *view_;
+};
+} // namespace
 
 namespace {
 // Findings of these kinds are mended in the works list (a row too large
@@ -63,7 +88,9 @@ TMonthCheckForm::TMonthCheckForm(QWidget *parent) : TMonthSheetForm(parent, QStr
     Tree1->setAlternatingRowColors(true);
     // What is wrong is read whole, without a tooltip: long texts wrap.
     Tree1->setWordWrap(true);
+    Tree1->setItemDelegateForColumn(3, new WrappedTextDelegate(Tree1));
     Tree1->header()->setStretchLastSection(true);
+    handle(Tree1->header(), &QHeaderView::sectionResized, this, [this] { Tree1->doItemsLayout(); });
     Button3 = make<QPushButton>(this, "Button3", QStringLiteral("Закрыть месяц…"));
     Button3->setAutoDefault(false);
     Edit2 = make<QLineEdit>(this, "Edit2");
@@ -149,6 +176,8 @@ void TMonthCheckForm::showFindings()
         Tree1->resizeColumnToContents(c);
     Tree1->setColumnWidth(0, qMax(Tree1->columnWidth(0), 180));
     Tree1->setColumnWidth(3, 460);
+    // Rows take their heights anew for the wrapped texts in the column's width.
+    Tree1->doItemsLayout();
     if (groups.isEmpty())
         return;
     Tree1->setCurrentItem(groups.first()->child(0));
