@@ -2,12 +2,17 @@
 
 #include "Connection.h"
 
-QString ConnectionStringFromArgs(const QStringList &args)
+QString ConnectionStringFromArgs(const QStringList &typed, const QProcessEnvironment &env)
 {
+    QStringList args = typed;
+    QString service;
+    const int at = args.indexOf(QStringLiteral("--service"));
+    if (at >= 0) {
+        service = args.value(at + 1);
+        args.remove(at, qMin(2, int(args.size()) - at));
+    }
     const QString server = args.value(1);
-    if (server.isEmpty())
-        return ComposeConnectionString(QStringLiteral("prodbase"), kDefaultServer);
-    return ComposeConnectionString(args.value(0), server);
+    return ConnectionStringFor(service, server.isEmpty() ? QString() : args.value(0), server, env);
 }
 
 BuildStamp ParseBuildStamp(const QString &compileDate, const QString &compileTime)
@@ -33,11 +38,14 @@ QString VersionText(const QString &version, const BuildStamp &stamp)
 QString UsageText()
 {
     return QStringLiteral(
-        "Использование: tabel [база сервер]\n"
+        "Использование: tabel [--service ИМЯ] [база сервер]\n"
         "Выработка по сменам, табели и отчёты цеха.\n"
         "  база     имя базы данных PostgreSQL (по умолчанию prodbase)\n"
         "  сервер   адрес сервера: имя узла или папка сокета (по умолчанию localhost);\n"
         "           база и сервер действуют, только когда указан сервер\n"
+        "  --service ИМЯ  подключение, описанное в pg_service.conf (или PGSERVICE);\n"
+        "           с ним, как и с PGUSER и паролем в ~/.pgpass, встроенная учётная\n"
+        "           запись не используется\n"
         "  --help     эта справка\n"
         "  --version  версия и метка сборки\n"
         "Месячные работы без окна: tabel-batch --help\n");

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QProcessEnvironment>
+
 #include <QString>
 #include <QStringList>
 
 // The connection string from the command-line arguments (database name,
-// server address): both are used only when the address is given and not
-// empty; otherwise the built-in connection to "prodbase".
-QString ConnectionStringFromArgs(const QStringList &args);
+// server address, and "--service NAME" anywhere): database and server are
+// used only when the address is given and not empty. What the environment
+// names (a service, PGUSER) comes before the built-in connection to "prodbase".
+QString ConnectionStringFromArgs(const QStringList &args,
+                                 const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
 // The build stamp from the compiler's __DATE__ ("Mmm dd yyyy", day possibly
 // with a leading blank) and __TIME__ ("hh:mm:ss").

@@ -1,4 +1,6 @@
 #include "Unit1.h"
+
+#include "DbError.h"
 #include "Handler.h"
 #include "MonthCheckForm.h"
 #include "Unit11.h"
@@ -266,6 +268,13 @@ void TForm1::FormCreate(const QStringList &args)
         Form23->UseAsterisks();
         Form23->ShowBuild(ParseBuildStamp(compileDate_, compileTime_));
         Form23->show();
+    } catch (const DbError &e) {
+        // Which of the credentials the server or libpq refused, in Russian; libpq's own text under "Подробнее".
+        Connected = false;
+        Messages::error(QStringLiteral("Подключение к БД отсутсвует!!!\n\n") + e.russianText(), QStringLiteral("Ошибка!"),
+                        e.message());
+        Application::terminate();
+        return;
     } catch (const std::exception &) {
         Connected = false;
         Messages::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));

@@ -19,6 +19,7 @@
 #include "TimeSheetRows.h"
 
 #include <QHash>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
@@ -150,6 +151,8 @@ public:
     // Throws UsageError for arguments the command cannot take.
     virtual void setArguments(const QStringList &args) = 0;
     virtual int execute(const Output &output) = 0;
+    // A command that writes needs the full mode; the others only read.
+    virtual bool changesData() const { return false; }
 };
 
 // A month written ГГГГ-ММ that the calendar has: its month and year.
@@ -216,6 +219,7 @@ protected:
 // A month's rebuild or pricing: it runs, and one line says it is done.
 class MonthWork : public MonthCommand {
 public:
+    bool changesData() const override { return true; }
     MonthWork(const QString &name, const QString &purpose, const QString &done,
               std::function<void(int, int, const Progress &)> work)
         : name_(name), purpose_(purpose), done_(done), work_(std::move(work))
@@ -358,6 +362,7 @@ private:
 // The month's close, then what it did and what the check found after it.
 class MonthEnd : public MonthCommand {
 public:
+    bool changesData() const override { return true; }
     QStringList words() const override { return {QStringLiteral("month-end")}; }
     QString arguments() const override { return QStringLiteral("ГГГГ-ММ"); }
     QString purpose() const override
@@ -384,6 +389,7 @@ public:
 // Opens a closed month again, with the reason recorded.
 class Reopen : public MonthCommand {
 public:
+    bool changesData() const override { return true; }
     QStringList words() const override { return {QStringLiteral("reopen")}; }
     QString arguments() const override { return QStringLiteral("ГГГГ-ММ --reason ПРИЧИНА"); }
     QString purpose() const override { return QStringLiteral("Открыть закрытый месяц, указав причину"); }
@@ -549,25 +555,43 @@ std::vector<std::unique_ptr<BatchCommand>> commands()
 // The call as typed: the connection's options first, then the command's
 // words and its own arguments.
 struct Call {
-    QString database = QStringLiteral("prodbase");
-    QString server = kDefaultServer;
+    QString service;
+    QString database;
+    QString server;
     QStringList rest;
 };
 
 Call parseCall(const QStringList &args)
 {
     Call call;
+    static const QStringList options{QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("--service")};
     int i = 0;
-    for (; i < args.size() && (args[i] == QLatin1String("-d") || args[i] == QLatin1String("-s")); i += 2) {
+    for (; i < args.size() && options.contains(args[i]); i += 2) {
         if (i + 1 >= args.size())
             throw UsageError{QStringLiteral("После %1 нужно значение.").arg(args[i])};
-        if (!args[i + 1].isEmpty())
-            (args[i] == QLatin1String("-d") ? call.database : call.server) = args[i + 1];
+        (args[i] == QLatin1String("-d") ? call.database : args[i] == QLatin1String("-s") ? call.server : call.service) =
+            args[i + 1];
     }
     call.rest = args.mid(i);
     if (call.rest.isEmpty())
         throw UsageError{QStringLiteral("Не указана команда.")};
     return call;
+}
+
+// The session's mode: the full one; a login in the modes' roles without it
+// reads in a mode of its own, and may not run a command that writes.
+void startSession(const BatchCommand &command)
+{
+    const QStringList roles = LoginModeRoles();
+    QString code = QStringLiteral("full");
+    if (!roles.isEmpty() && !roles.contains(ModeRole(code))) {
+        if (command.changesData())
+            throw Refusal(QStringLiteral("Команда «%1» меняет данные, а учётной записи базы данных не разрешён полный "
+                                         "режим (роль %2). Обратитесь к администратору.")
+                              .arg(command.words().join(QLatin1Char(' ')), ModeRole(code)));
+        code = roles.first().mid(ModeRole(QString()).size());
+    }
+    SetSession(QStringLiteral("tabel-batch"), code);
 }
 
 // The command whose words begin the call, with its arguments read.
@@ -603,11 +627,15 @@ int run(const QStringList &args, const Output &output)
     auto module = std::make_unique<TDataModule6>();
     DataModule6 = module.get();
     try {
-        DataModule6->ADO_DB.setConnectionString(ComposeConnectionString(call.database, call.server));
+        DataModule6->ADO_DB.setConnectionString(
+            ConnectionStringFor(call.service, call.database, call.server, QProcessEnvironment::systemEnvironment()));
         DataModule6->ADO_DB.open();
-        SetSession(QStringLiteral("tabel-batch"), QStringLiteral("batch"));
+        startSession(*command);
     } catch (const DbError &e) {
         output.err << "Нет подключения к базе данных: " << e.userText() << Qt::endl;
+        return 1;
+    } catch (const Refusal &e) {
+        output.err << e.text() << Qt::endl;
         return 1;
     }
     const QString failed = QStringLiteral("Команда «%1» не выполнена. ").arg(command->words().join(QLatin1Char(' ')));
@@ -626,8 +654,11 @@ int run(const QStringList &args, const Output &output)
 
 QString BatchUsage()
 {
-    QString text = QStringLiteral("Использование: tabel-batch [-d база] [-s сервер] КОМАНДА ...\n"
-                                  "Без сервера подключается к базе prodbase на localhost, как и программа.\n"
+    QString text = QStringLiteral("Использование: tabel-batch [--service ИМЯ] [-d база] [-s сервер] КОМАНДА ...\n"
+                                  "Подключается, как и программа: к подключению из pg_service.conf (--service или "
+                                  "PGSERVICE),\nк учётной записи PGUSER с паролем из ~/.pgpass, иначе встроенным "
+                                  "подключением;\nбез базы и сервера — к базе prodbase на localhost. Пишущим командам "
+                                  "нужен полный режим.\n"
                                   "Команды:\n");
     for (const auto &c : commands()) {
         const QString call = QStringLiteral("  ") + c->words().join(QLatin1Char(' ')) + QLatin1Char(' ') + c->arguments();

@@ -8,11 +8,8 @@
 #include "Transaction.h"
 #include "Unit6.h"
 
-#include <QSysInfo>
 
 namespace {
-QString g_mode = QStringLiteral("tabel-batch");
-
 const QString kCloseColumns = QStringLiteral(
     "id, closed_at, closed_by, coalesce(workstation, ''), coalesce(mode, ''), reopened_at, coalesce(reopened_by, ''), "
     "coalesce(reopen_reason, '')");
@@ -146,21 +143,4 @@ void ReopenMonth(int month, int year, const QString &reason)
         throw Refusal(QStringLiteral("Месяц %1 не закрыт.").arg(MonthTitle(month, year)));
     AnnounceChange({Change::Month, QDate(year, month, 1)});
     tx.commit();
-}
-
-void SetSession(const QString &mode, const QString &code)
-{
-    g_mode = mode;
-    DataModule6->Value(QStringLiteral("select set_config('application_name', :name, false)"),
-                       {{QStringLiteral("name"), QStringLiteral("Tabel (%1) on %2").arg(code, Workstation())}});
-}
-
-QString SessionMode()
-{
-    return g_mode;
-}
-
-QString Workstation()
-{
-    return QSysInfo::machineHostName();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -43,10 +45,3 @@ int RecordClose(int month, int year, const QString &figuresSql);
 // month can be changed until its next close. Refuses an empty reason and a
 // month that is not closed.
 void ReopenMonth(int month, int year, const QString &reason);
-
-// Who this copy of the program is, as closes and the change journal record
-// it: its mode ("полный") and workstation; the connection's application name
-// says both, with the mode's code ("full": the server keeps only ASCII there).
-void SetSession(const QString &mode, const QString &code);
-QString SessionMode();
-QString Workstation();

@@ -3,7 +3,10 @@
 #include "DbError.h"
 #include "Libpq.h"
 
+#include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
@@ -55,6 +58,7 @@ ConnectionParams parseConnectionString(const QString &text)
             values.insert(key, value);
     }
     ConnectionParams p;
+    p.service = values.value(QStringLiteral("SERVICE"));
     p.database = values.value(QStringLiteral("DATABASE"));
     p.server = values.value(QStringLiteral("SERVER"));
     bool ok = false;
@@ -67,7 +71,16 @@ ConnectionParams parseConnectionString(const QString &text)
     return p;
 }
 
-QString connectOptions(const QString &sslmode)
+namespace {
+// A value of libpq's connection string: quoted, its quotes and backslashes escaped.
+QString conninfoValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+} // namespace
+
+QString connectOptions(const ConnectionParams &params, const QString &applicationName)
 {
     // Settings pinned in the start-up packet hold for the whole session, whatever
     // the server's configuration says: backslashes in literals stay literal,
@@ -78,8 +91,13 @@ QString connectOptions(const QString &sslmode)
     // makes a month's bitmap over a long history lossy, every row read twice).
     QString options = QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on -c DateStyle=ISO,DMY "
                                      "-c jit=off -c work_mem=16MB'");
-    if (!sslmode.isEmpty())
-        options += QStringLiteral(";sslmode=") + sslmode.toLower();
+    if (!params.sslmode.isEmpty())
+        options += QStringLiteral(";sslmode=") + params.sslmode.toLower();
+    if (!params.service.isEmpty())
+        options += QStringLiteral(";service=") + conninfoValue(params.service);
+    // The driver turns ";" into blanks: a name keeps none.
+    if (!applicationName.isEmpty())
+        options += QStringLiteral(";application_name=") + conninfoValue(QString(applicationName).remove(QLatin1Char(';')));
     return options;
 }
 
@@ -128,13 +146,22 @@ void Connection::open()
     db.setPort(p.port);
     db.setUserName(p.user);
     db.setPassword(p.password);
-    db.setConnectOptions(connectOptions(p.sslmode));
+    db.setConnectOptions(connectOptions(p, applicationName_.isEmpty()
+                                               ? QCoreApplication::applicationName() + QStringLiteral(" on ") +
+                                                     QSysInfo::machineHostName()
+                                               : applicationName_));
     if (!db.open())
         throw DbError::fromSql(db.lastError());
     // The driver has loaded libpq now: a function missing from it is told here, at the login.
     libpq();
     transactionDepth = 0;
     heldLocks.clear();
+    try {
+        applySession(false);
+    } catch (const DbError &) {
+        db.close();
+        throw;
+    }
     wanted_ = true;
     startListening();
 }
@@ -166,12 +193,46 @@ QSqlDatabase Connection::db()
     return d;
 }
 
+void Connection::setConnectionString(const QString &text)
+{
+    if (text != connectionString_) {
+        applicationName_.clear();
+        role_.clear();
+    }
+    connectionString_ = text;
+}
+
+void Connection::setSession(const QString &applicationName, const QString &role)
+{
+    applicationName_ = applicationName;
+    role_ = role;
+    if (QSqlDatabase::database(name_, false).isOpen())
+        applySession(true);
+    if (reader_)
+        reader_->setSession(applicationName, role);
+}
+
+void Connection::applySession(bool named)
+{
+    if (!named && role_.isEmpty())
+        return; // the name went in the start-up packet; the login's own rights
+    const QByteArray name = applicationName_.toUtf8();
+    const QByteArray role = role_.isEmpty() ? QByteArray("none") : role_.toUtf8();
+    const char *values[] = {name.constData(), role.constData()};
+    if (named)
+        exec("select set_config('application_name', $1, false), set_config('role', $2, false)", 2, nullptr, values,
+             nullptr);
+    else
+        exec("select set_config('role', $1, false)", 1, nullptr, values + 1, nullptr);
+}
+
 Connection *Connection::reader()
 {
     if (!reader_)
         reader_ = std::make_unique<Connection>(name_ + QStringLiteral("-reader"));
     if (!QSqlDatabase::database(reader_->name(), false).isOpen()) {
         reader_->setConnectionString(connectionString_);
+        reader_->setSession(applicationName_, role_);
         reader_->open();
     }
     return reader_.get();
@@ -441,6 +502,25 @@ bool PgStream::next()
             libpq().PQclear(after);
     finished_ = true;
     return false;
+}
+
+QString ConnectionStringFor(const QString &service, const QString &database, const QString &server,
+                            const QProcessEnvironment &env)
+{
+    const auto key = [](const char *name, const QString &value) {
+        return value.isEmpty() ? QString() : QString::fromLatin1(name) + QLatin1Char('=') + ConnectionValue(value) + QLatin1Char(';');
+    };
+    const QString named = service.isEmpty() ? env.value(QStringLiteral("PGSERVICE")) : service;
+    if (!named.isEmpty())
+        return key("SERVICE", named) + key("DATABASE", database) + key("SERVER", server);
+    if (!env.value(QStringLiteral("PGUSER")).isEmpty()) {
+        // The login's own database and server when the environment names them, else the program's.
+        const QString db = !database.isEmpty() || env.contains(QStringLiteral("PGDATABASE")) ? database : QStringLiteral("prodbase");
+        const QString host = !server.isEmpty() || env.contains(QStringLiteral("PGHOST")) ? server : kDefaultServer;
+        return key("DATABASE", db) + key("SERVER", host);
+    }
+    return ComposeConnectionString(database.isEmpty() ? QStringLiteral("prodbase") : database,
+                                   server.isEmpty() ? kDefaultServer : server);
 }
 
 QString ComposeConnectionString(const QString &database, const QString &server)

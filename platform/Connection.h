@@ -10,11 +10,13 @@
 // What a connection string of the form "KEY=value;KEY=value;" tells the
 // PostgreSQL driver. Keys are matched without regard to case.
 class QThread;
+class QProcessEnvironment;
 
 struct ConnectionParams {
+    QString service; // a connection pg_service.conf describes; what the other keys give overrides it
     QString database;
     QString server;
-    int port = 5432;
+    int port = -1;   // libpq's own (5432, PGPORT, the service's)
     QString user;
     QString password;
     QString sslmode;
@@ -31,10 +33,19 @@ QString ConnectionValue(const QString &value);
 inline const QString kDefaultServer = QStringLiteral("localhost");
 // The program's connection string for a database on a server.
 QString ComposeConnectionString(const QString &database, const QString &server);
+// The connection string where the workstation's environment names the
+// credentials: the service given (else PGSERVICE) from pg_service.conf, else
+// the login PGUSER names with its password where libpq keeps it (~/.pgpass,
+// PGPASSWORD); TLS as libpq tries it, first (unless the service says
+// otherwise). Nothing named: the built-in connection. An empty database or
+// server is the default's (prodbase on localhost) or what the service names.
+QString ConnectionStringFor(const QString &service, const QString &database, const QString &server,
+                            const QProcessEnvironment &env);
 
-// The driver's connect options: time-out, SSL mode, and the session settings
-// the meaning of a value depends on, pinned for the session's whole life.
-QString connectOptions(const QString &sslmode);
+// The driver's connect options: time-out, SSL mode, the service, the name the
+// program gives itself, and the session settings the meaning of a value
+// depends on, pinned for the session's whole life.
+QString connectOptions(const ConnectionParams &params, const QString &applicationName);
 
 struct pg_result;
 
@@ -123,8 +134,14 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     const QString &name() const { return name_; }
-    void setConnectionString(const QString &text) { connectionString_ = text; }
+    // Another connection string is another login: its session starts without a mode.
+    void setConnectionString(const QString &text);
     const QString &connectionString() const { return connectionString_; }
+    // How the session names itself to the server (the activity view and the
+    // change journal show it; by default "<program> on <workstation>") and the
+    // role it takes (none: the login's own), now and at every reconnection.
+    void setSession(const QString &applicationName, const QString &role);
+    const QString &role() const { return role_; }
 
     // Opens with the current connection string; throws DbError on failure.
     void open();
@@ -172,12 +189,16 @@ private:
     // which is opened again (now, or once the open transaction has ended).
     void socketActive();
     void reopenWhenIdle();
+    // Takes the session's role on the connection just opened, or after a change.
+    void applySession(bool named);
     friend class PgStream;
     void streamStarted();
     void streamEnded();
 
     QString name_;
     QString connectionString_;
+    QString applicationName_;
+    QString role_;
     bool wanted_ = false; // opened by the program and not closed since
     std::unique_ptr<Connection> reader_;
     QThread *thread_;

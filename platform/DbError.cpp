@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+const QString kCertificateState = QStringLiteral("08T01");
+const QString kNoTlsState = QStringLiteral("08T02");
+const QString kServiceState = QStringLiteral("08T03");
+
 namespace {
 DbError::ConstraintExplainer &explainer()
 {
@@ -54,6 +58,24 @@ Reason reasonOfState(const QString &state)
         {QStringLiteral("55P03"), {QStringLiteral("Данные заняты другим пользователем."), retry}},
         {QStringLiteral("P0002"), {QStringLiteral("Запись уже удалена другим пользователем."), nothing}},
         {QStringLiteral("42501"), {QStringLiteral("Недостаточно прав для этой команды."), nothing}},
+        {QStringLiteral("28P01"),
+         {QStringLiteral("Сервер базы данных не принял пароль учётной записи: проверьте пароль (в файле паролей "
+                         "~/.pgpass или в описании подключения) или спросите администратора."),
+          {}}},
+        {QStringLiteral("28000"),
+         {QStringLiteral("Сервер базы данных не пускает эту учётную запись с этого рабочего места: её нет или "
+                         "вход ей не разрешён. Обратитесь к администратору."),
+          {}}},
+        {kCertificateState,
+         {QStringLiteral("Сертификат сервера базы данных не прошёл проверку: он не подписан сертификатом завода, "
+                         "выдан другому имени сервера или файла сертификата нет. Обратитесь к администратору."),
+          {}}},
+        {kNoTlsState,
+         {QStringLiteral("Сервер базы данных не принимает шифрованных подключений (TLS), а подключение их требует."),
+          {}}},
+        {kServiceState,
+         {QStringLiteral("Подключение с таким именем не описано в файле подключений (pg_service.conf)."), {}}},
+        {QStringLiteral("3D000"), {QStringLiteral("На сервере нет базы данных с таким именем."), {}}},
     };
     if (exact.contains(state))
         return exact.value(state);
@@ -62,6 +84,35 @@ Reason reasonOfState(const QString &state)
     return {QStringLiteral("База данных не выполнила команду."), nothing};
 }
 } // namespace
+
+// A refused connection comes back from libpq as text alone: which refusal it
+// is, told by the text libpq and the server write for it.
+static QString connectFailureState(const QString &text)
+{
+    static const QList<QPair<QRegularExpression, QString>> kinds = {
+        {QRegularExpression(QStringLiteral("password authentication failed|no password supplied|password is required|"
+                                           "password retrieved from file .* failed"),
+                            QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("28P01")},
+        {QRegularExpression(QStringLiteral("certificate|SSL error|sslrootcert|TLS"), QRegularExpression::CaseInsensitiveOption),
+         kCertificateState},
+        {QRegularExpression(QStringLiteral("server does not support SSL"), QRegularExpression::CaseInsensitiveOption), kNoTlsState},
+        {QRegularExpression(QStringLiteral("definition of service .* not found|service file .* not found"),
+                            QRegularExpression::CaseInsensitiveOption),
+         kServiceState},
+        {QRegularExpression(QStringLiteral("no pg_hba.conf entry|role \".*\" does not exist|authentication failed"),
+                            QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("28000")},
+        {QRegularExpression(QStringLiteral("database \".*\" does not exist")), QStringLiteral("3D000")},
+    };
+    // A server without TLS is told before the certificate its text also names.
+    if (kinds[2].first.match(text).hasMatch())
+        return kinds[2].second;
+    for (const auto &[pattern, state] : kinds)
+        if (pattern.match(text).hasMatch())
+            return state;
+    return QString();
+}
 
 DbError::DbError(const QString &message, const QString &sqlState, const QString &constraint)
     : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState),
@@ -82,6 +133,8 @@ DbError DbError::fromSql(const QSqlError &error)
         QStringLiteral("server closed the connection|no connection to the server|could not connect|"
                        "connection to server .* failed|terminating connection"),
         QRegularExpression::CaseInsensitiveOption);
+    if (state.isEmpty())
+        state = connectFailureState(text);
     if (state.isEmpty() && (error.type() == QSqlError::ConnectionError || lost.match(text).hasMatch()))
         state = QStringLiteral("08006");
     return DbError(cleanServerText(text), state);

@@ -6,6 +6,13 @@
 
 class QSqlError;
 
+// The program's own SQLSTATEs for connections libpq refuses before a server
+// answers: the server's certificate not accepted, a server without TLS where
+// TLS is required, a service pg_service.conf does not describe.
+extern const QString kCertificateState;
+extern const QString kNoTlsState;
+extern const QString kServiceState;
+
 // The one exception type a failing statement throws. It carries the server's
 // own text and its SQLSTATE so the screens can tell the user what went wrong.
 class DbError : public std::runtime_error {

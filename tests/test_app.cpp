@@ -136,18 +136,23 @@ private slots:
     void unreachableDatabaseEndsTheStart_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no server") << QStringList{"prodbase", "/nonexistent/socket/dir"};
-        QTest::newRow("unknown database") << QStringList{"no_such_database", QString()};
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no server") << QStringList{"prodbase", "/nonexistent/socket/dir"} << "Нет связи с базой данных.";
+        QTest::newRow("unknown database") << QStringList{"no_such_database", QString()}
+                                          << "На сервере нет базы данных с таким именем.";
     }
     void unreachableDatabaseEndsTheStart()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, reason);
         if (args[1].isEmpty())
             args[1] = TestDb::host();
         TForm1 *form = start(args);
         QVERIFY(!form->Connected);
         QCOMPARE(messages->entries.size(), 1);
-        QCOMPARE(messages->entries[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
+        // Russian first and whole; libpq's own text only under "Подробнее".
+        QCOMPARE(messages->entries[0].text, QStringLiteral("Подключение к БД отсутсвует!!!\n\n") + reason);
+        QVERIFY(!messages->entries[0].details.isEmpty());
         QCOMPARE(messages->entries[0].caption, QStringLiteral("Ошибка!"));
         QCOMPARE(terminations, 1);
         QVERIFY(!Form23);
@@ -172,7 +177,7 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("begins");
         QTest::newRow("--version") << "--version" << "Табель 0.4.0 (сборка ";
-        QTest::newRow("--help") << "--help" << "Использование: tabel [база сервер]\n";
+        QTest::newRow("--help") << "--help" << "Использование: tabel [--service ИМЯ] [база сервер]\n";
     }
     void helpAndVersionNeedNoServer()
     {
@@ -195,7 +200,13 @@ private slots:
         TestDb::createCopy();
         Connection c(QStringLiteral("wrong"));
         c.setConnectionString(TestDb::connectionString(QStringLiteral("postgres"), QStringLiteral("nope")));
-        QVERIFY_THROWS_EXCEPTION(DbError, c.open());
+        try {
+            c.open();
+            QFAIL("a wrong password connected");
+        } catch (const DbError &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("28P01"));
+            QVERIFY(e.russianText().startsWith(QStringLiteral("Сервер базы данных не принял пароль")));
+        }
     }
 
     void watchdogRecordsOlderOrMissingStamps_data()

@@ -219,7 +219,7 @@ private slots:
     {
         const int row = output(ivanov, march(3), 8);
         DeleteOutputRow(row);
-        const QString app = QStringLiteral("Tabel (full) on ") + Workstation();
+        const QString app = QCoreApplication::applicationName() + QStringLiteral(" (full) on ") + Workstation();
         QCOMPARE(rows(QStringLiteral("select tbl, op, db_user, application, tbl <> 'smena' or row_id = :r "
                                      "from accounts_dep.change_journal order by id"),
                       {{"r", row}}),
