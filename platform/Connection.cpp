@@ -381,6 +381,8 @@ PgResult Connection::exec(const QByteArray &sql, int count, const unsigned *type
     PGconn *conn = handleOf(db());
     if (!conn)
         throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
+    if (observer_)
+        observer_(sql, count, types, values, lengths);
     // Without parameters the simple protocol runs it, which also takes several statements at once.
     PGresult *raw = count == 0 ? libpq().PQexec(conn, sql.constData())
                                : libpq().PQexecParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0);
@@ -398,6 +400,8 @@ PgStream Connection::stream(const QByteArray &sql, int count, const unsigned *ty
     PGconn *conn = handleOf(db());
     if (!conn)
         throw DbError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
+    if (observer_)
+        observer_(sql, count, types, values, lengths);
     if (!libpq().PQsendQueryParams(conn, sql.constData(), count, types, values, lengths, nullptr, 0))
         fail(conn, nullptr);
     libpq().PQsetSingleRowMode(conn);

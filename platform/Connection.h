@@ -169,6 +169,12 @@ public:
     // Handlers must not run statements: they note what to do and return.
     void listen(const QString &channel, const NoticeHandler &handler);
 
+    // Sees every statement exec() and stream() send, with its values (the load benchmark
+    // replays a save's statements through bare libpq); none by default.
+    using Observer = std::function<void(const QByteArray &sql, int count, const unsigned *types,
+                                        const char *const *values, const int *lengths)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
     // Nesting depth of Transaction guards; only the outermost one talks to the server.
     int transactionDepth = 0;
     // The locks the open transaction holds (they end with it), so a command
@@ -206,4 +212,5 @@ private:
     std::unique_ptr<QSocketNotifier> watch_;
     std::unique_ptr<QObject> timers_; // the context of retries, which end with the connection
     int streams_ = 0;
+    Observer observer_;
 };
