@@ -548,21 +548,24 @@ private slots:
     {
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("server");
-        QTest::newRow("a database name with more after ;") << "%db;test" << "%host";
-        QTest::newRow("a database name naming another") << "nosuch;DATABASE=%db" << "%host";
-        QTest::newRow("a server naming a database") << "nosuch" << "%host;DATABASE=%db";
-        QTest::newRow("a braced database name") << "{nosuch};DATABASE=%db" << "%host";
+        QTest::addColumn<QString>("reason");
+        const QString noDatabase = QStringLiteral("На сервере нет базы данных с таким именем.");
+        QTest::newRow("a database name with more after ;") << "%db;test" << "%host" << noDatabase;
+        QTest::newRow("a database name naming another") << "nosuch;DATABASE=%db" << "%host" << noDatabase;
+        QTest::newRow("a server naming a database") << "nosuch" << "%host;DATABASE=%db" << "Нет связи с базой данных.";
+        QTest::newRow("a braced database name") << "{nosuch};DATABASE=%db" << "%host" << noDatabase;
     }
     void batchNamesAreValues()
     {
         QFETCH(QString, database);
         QFETCH(QString, server);
+        QFETCH(QString, reason);
         const QString current = scalar(QStringLiteral("select current_database()")).toString();
         database.replace(QStringLiteral("%db"), current);
         server.replace(QStringLiteral("%db"), current).replace(QStringLiteral("%host"), TestDb::host());
         const BatchRun run = runBatch({"-d", database, "-s", server, "rebuild-shifts", "2031-03"}, false);
         QCOMPARE(run.code, 1);
-        QVERIFY2(run.err.startsWith(QStringLiteral("Нет подключения к базе данных: Нет связи с базой данных.")), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(QStringLiteral("Нет подключения к базе данных: ") + reason), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
     }
 
