@@ -2,17 +2,47 @@
 
 #include "Connection.h"
 
-QString ConnectionStringFromArgs(const QStringList &typed, const QProcessEnvironment &env)
-{
-    QStringList args = typed;
+namespace {
+// The call's connection words: the options wherever they stand, then the
+// database and server in that order.
+struct ConnectionArgs {
     QString service;
-    const int at = args.indexOf(QStringLiteral("--service"));
-    if (at >= 0) {
-        service = args.value(at + 1);
+    QString readServer;
+    QString readService;
+    QString database;
+    QString server;
+};
+
+ConnectionArgs connectionArgs(QStringList args)
+{
+    ConnectionArgs c;
+    const auto take = [&args](const char *option) {
+        const int at = args.indexOf(QLatin1String(option));
+        if (at < 0)
+            return QString();
+        const QString value = args.value(at + 1);
         args.remove(at, qMin(2, int(args.size()) - at));
-    }
-    const QString server = args.value(1);
-    return ConnectionStringFor(service, server.isEmpty() ? QString() : args.value(0), server, env);
+        return value;
+    };
+    c.service = take("--service");
+    c.readServer = take("--read-server");
+    c.readService = take("--read-service");
+    c.server = args.value(1);
+    c.database = c.server.isEmpty() ? QString() : args.value(0);
+    return c;
+}
+} // namespace
+
+QString ConnectionStringFromArgs(const QStringList &args, const QProcessEnvironment &env)
+{
+    const ConnectionArgs c = connectionArgs(args);
+    return ConnectionStringFor(c.service, c.database, c.server, env);
+}
+
+QString ReadConnectionStringFromArgs(const QStringList &args, const QProcessEnvironment &env)
+{
+    const ConnectionArgs c = connectionArgs(args);
+    return ReadConnectionStringFor(c.readService, c.readServer, c.service, c.database, env);
 }
 
 BuildStamp ParseBuildStamp(const QString &compileDate, const QString &compileTime)
@@ -46,6 +76,8 @@ QString UsageText()
         "  --service ИМЯ  подключение, описанное в pg_service.conf (или PGSERVICE);\n"
         "           с ним, как и с PGUSER и паролем в ~/.pgpass, встроенная учётная\n"
         "           запись не используется\n"
+        "  --read-server СЕРВЕР  резервный сервер (реплика) для отчётов, табелей и\n"
+        "           проверки месяца; --read-service ИМЯ  он же из pg_service.conf\n"
         "  --help     эта справка\n"
         "  --version  версия и метка сборки\n"
         "Месячные работы без окна: tabel-batch --help\n");

@@ -11,6 +11,10 @@
 // names (a service, PGUSER) comes before the built-in connection to "prodbase".
 QString ConnectionStringFromArgs(const QStringList &args,
                                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+// The standby's, from "--read-server HOST" (the same database and login on
+// another server) or "--read-service NAME"; empty without either.
+QString ReadConnectionStringFromArgs(const QStringList &args,
+                                     const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
 // The build stamp from the compiler's __DATE__ ("Mmm dd yyyy", day possibly
 // with a leading blank) and __TIME__ ("hh:mm:ss").

@@ -258,6 +258,8 @@ void TForm1::FormCreate(const QStringList &args)
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(ConnectionStringFromArgs(args));
+        DataModule6->ADO_DB.setReadServer(ReadConnectionStringFromArgs(args));
+        DataModule6->ADO_DB.setReadNote([this](const QString &text) { ShowReadNote(text); });
         DataModule6->ADO_DB.open();
         // What the other workstations save shows here as they save it.
         ChangeListener::instance().start(&DataModule6->ADO_DB);

@@ -558,19 +558,30 @@ struct Call {
     QString service;
     QString database;
     QString server;
+    QString readServer;
+    QString readService;
     QStringList rest;
 };
 
 Call parseCall(const QStringList &args)
 {
     Call call;
-    static const QStringList options{QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("--service")};
+    const QList<QPair<QString, QString *>> options{{QStringLiteral("-d"), &call.database},
+                                                   {QStringLiteral("-s"), &call.server},
+                                                   {QStringLiteral("--service"), &call.service},
+                                                   {QStringLiteral("--read-server"), &call.readServer},
+                                                   {QStringLiteral("--read-service"), &call.readService}};
     int i = 0;
-    for (; i < args.size() && options.contains(args[i]); i += 2) {
+    for (; i < args.size(); i += 2) {
+        QString *value = nullptr;
+        for (const auto &[name, target] : options)
+            if (args[i] == name)
+                value = target;
+        if (!value)
+            break;
         if (i + 1 >= args.size())
             throw UsageError{QStringLiteral("После %1 нужно значение.").arg(args[i])};
-        (args[i] == QLatin1String("-d") ? call.database : args[i] == QLatin1String("-s") ? call.server : call.service) =
-            args[i + 1];
+        *value = args[i + 1];
     }
     call.rest = args.mid(i);
     if (call.rest.isEmpty())
@@ -627,8 +638,11 @@ int run(const QStringList &args, const Output &output)
     auto module = std::make_unique<TDataModule6>();
     DataModule6 = module.get();
     try {
-        DataModule6->ADO_DB.setConnectionString(
-            ConnectionStringFor(call.service, call.database, call.server, QProcessEnvironment::systemEnvironment()));
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        DataModule6->ADO_DB.setConnectionString(ConnectionStringFor(call.service, call.database, call.server, env));
+        DataModule6->ADO_DB.setReadServer(
+            ReadConnectionStringFor(call.readService, call.readServer, call.service, call.database, env));
+        DataModule6->ADO_DB.setReadNote([&output](const QString &text) { output.err << text << Qt::endl; });
         DataModule6->ADO_DB.open();
         startSession(*command);
     } catch (const DbError &e) {
@@ -654,7 +668,9 @@ int run(const QStringList &args, const Output &output)
 
 QString BatchUsage()
 {
-    QString text = QStringLiteral("Использование: tabel-batch [--service ИМЯ] [-d база] [-s сервер] КОМАНДА ...\n"
+    QString text = QStringLiteral("Использование: tabel-batch [--service ИМЯ] [-d база] [-s сервер] [--read-server СЕРВЕР |\n"
+                                  "       --read-service ИМЯ] КОМАНДА ...\n"
+                                  "Отчёты, выгрузки и проверка месяца читают с резервного сервера (реплики), когда он указан.\n"
                                   "Подключается, как и программа: к подключению из pg_service.conf (--service или "
                                   "PGSERVICE),\nк учётной записи PGUSER с паролем из ~/.pgpass, иначе встроенным "
                                   "подключением;\nбез базы и сервера — к базе prodbase на localhost. Пишущим командам "

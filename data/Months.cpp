@@ -28,9 +28,9 @@ Binds MonthBinds(int month, int year)
             {QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
 }
 
-StatementResult MonthRows(const QString &sql, int month, int year)
+StatementResult MonthRows(const QString &sql, int month, int year, Connection *connection)
 {
-    return runStatement(&DataModule6->ADO_DB, StatementParams(sql, MonthBinds(month, year)));
+    return runStatement(connection ? connection : &DataModule6->ADO_DB, StatementParams(sql, MonthBinds(month, year)));
 }
 
 void SetMonth(Dataset *query, int month, int year)

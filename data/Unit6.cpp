@@ -64,6 +64,9 @@ TDataModule6::TDataModule6(QObject *parent) : QObject(parent)
     H_Tabel_1 = query(this, "H_Tabel_1", hTabelSql(1));
     H_Tabel_2 = query(this, "H_Tabel_2", hTabelSql(2));
     H_Tabel_3 = query(this, "H_Tabel_3", hTabelSql(3));
+    // The shift sheet's lists only read.
+    for (Dataset *sheet : {H_Tabel_1, H_Tabel_2, H_Tabel_3})
+        sheet->readFromReader(true);
 }
 
 QString TDataModule6::smenaSql(int shift)

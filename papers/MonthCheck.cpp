@@ -26,6 +26,17 @@
 #include <algorithm>
 
 namespace {
+// Where the month check reads: the reader (a standby when one is set) while
+// a check of its own runs, else the program's connection.
+Connection *g_checkOn = nullptr;
+
+Connection *checkConnection()
+{
+    return g_checkOn ? g_checkOn : &DataModule6->ADO_DB;
+}
+} // namespace
+
+namespace {
 
 // The month's output rows, works rows and time-sheet cells (one row per
 // filled cell), which every finding reads.
@@ -273,7 +284,7 @@ Finding findingOf(const QVector<QVariant> &r, int month, int year)
 // with single spaces and in any letter case.
 QList<Finding> namesakes(int month, int year)
 {
-    const StatementResult workers = MonthRows(monthWorkersSql(), month, year);
+    const StatementResult workers = MonthRows(monthWorkersSql(), month, year, checkConnection());
     QHash<QString, QList<int>> byName;
     QHash<int, QString> labels;
     for (const auto &r : workers.rows) {
@@ -476,11 +487,11 @@ QString figures(const QVariant &hours, const QVariant &money, const QVariant &ne
 QList<Finding> paperFindings(int month, int year)
 {
     const QList<Paper> list = papers();
-    const StatementResult diffs = MonthRows(reconciliationSql(list), month, year);
+    const StatementResult diffs = MonthRows(reconciliationSql(list), month, year, checkConnection());
     if (diffs.rows.isEmpty())
         return {};
     QHash<int, QList<QPair<QString, QString>>> reasons; // worker -> (code, "выработка №1, №2: why")
-    for (const auto &r : MonthRows(reasonsSql(), month, year).rows)
+    for (const auto &r : MonthRows(reasonsSql(), month, year, checkConnection()).rows)
         reasons[r[0].toInt()] << qMakePair(r[1].toString(), r[3].toString() + QStringLiteral(": ") + r[2].toString());
     QList<Finding> found;
     for (const auto &r : diffs.rows) {
@@ -547,7 +558,7 @@ QList<Finding> afterCloseFindings(int month, int year)
     Binds binds = MonthBinds(month, year);
     binds << qMakePair(QStringLiteral("close_id"), QVariant(close->id));
     const StatementResult moved = runStatement(
-        &DataModule6->ADO_DB,
+        checkConnection(),
         StatementParams(QStringLiteral("with now_f as (") + WorkerFiguresSql() + QStringLiteral(R"(),
 signed as (select w_id, hours, money, money_net from accounts_dep.month_close_figures where close_id = :close_id),
 moved as (select coalesce(s.w_id, n.w_id) as w_id, coalesce(s.hours, 0) as sh, coalesce(s.money, 0) as sm,
@@ -614,11 +625,17 @@ QList<Finding> CheckMonth(int month, int year)
     QList<Finding> found;
     {
         // One snapshot for every kind, so a save between them cannot show half of itself.
+        // A check of its own reads where reports read; within a command, what the command sees.
         const bool outermost = DataModule6->ADO_DB.transactionDepth == 0;
-        Transaction tx(&DataModule6->ADO_DB);
+        Connection *on = outermost ? DataModule6->ADO_DB.reader() : &DataModule6->ADO_DB;
+        struct Reading {
+            explicit Reading(Connection *c) { g_checkOn = c; }
+            ~Reading() { g_checkOn = nullptr; }
+        } reading(on);
+        Transaction tx(on);
         if (outermost)
-            DataModule6->Run(QStringLiteral("set transaction isolation level repeatable read, read only"));
-        const StatementResult r = MonthRows(checkSql(), month, year);
+            runStatement(on, StatementParams(QStringLiteral("set transaction isolation level repeatable read, read only"), {}));
+        const StatementResult r = MonthRows(checkSql(), month, year, on);
         bool outsized = false;
         for (const auto &row : r.rows) {
             found << findingOf(row, month, year);

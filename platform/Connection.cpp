@@ -4,6 +4,8 @@
 #include "Libpq.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QSysInfo>
@@ -171,6 +173,8 @@ void Connection::close()
     watch_.reset();
     if (reader_)
         reader_->close();
+    if (standby_)
+        standby_->close();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -208,8 +212,9 @@ void Connection::setSession(const QString &applicationName, const QString &role)
     role_ = role;
     if (QSqlDatabase::database(name_, false).isOpen())
         applySession(true);
-    if (reader_)
-        reader_->setSession(applicationName, role);
+    for (Connection *other : {reader_.get(), standby_.get()})
+        if (other)
+            other->setSession(applicationName, role);
 }
 
 void Connection::applySession(bool named)
@@ -226,8 +231,88 @@ void Connection::applySession(bool named)
         exec("select set_config('role', $1, false)", 1, nullptr, values + 1, nullptr);
 }
 
+QByteArray ReplayTarget(const QByteArray &insertPosition)
+{
+    const QList<QByteArray> parts = insertPosition.split('/');
+    bool high = false, low = false;
+    quint64 lsn = (parts.value(0).toULongLong(&high, 16) << 32) | parts.value(1).toULongLong(&low, 16);
+    if (!high || !low || parts.size() != 2)
+        return insertPosition;
+    // Right after a page's header (long at a segment's start) nothing was
+    // written yet on that page: the last record ended at the page's start.
+    const quint64 inPage = lsn % 8192;
+    if (inPage == 24 || inPage == 40)
+        lsn -= inPage;
+    return QByteArray::number(lsn >> 32, 16).toUpper() + '/' + QByteArray::number(lsn & 0xffffffffu, 16).toUpper();
+}
+
+void Connection::setReadServer(const QString &connectionString)
+{
+    readServer_ = connectionString;
+    if (standby_)
+        standby_->close();
+    standbyRetryAt_ = 0;
+}
+
+void Connection::noteRead(const QString &text)
+{
+    if (readNote_)
+        readNote_(text);
+}
+
+Connection *Connection::caughtUpStandby()
+{
+    if (!standby_)
+        standby_ = std::make_unique<Connection>(name_ + QStringLiteral("-standby"));
+    if (!QSqlDatabase::database(standby_->name(), false).isOpen()) {
+        if (QDateTime::currentMSecsSinceEpoch() < standbyRetryAt_)
+            return nullptr;
+        try {
+            standby_->setConnectionString(readServer_);
+            standby_->setSession(applicationName_, role_);
+            standby_->open();
+        } catch (const DbError &e) {
+            standby_->close();
+            // Asked again in a minute, not before every read.
+            standbyRetryAt_ = QDateTime::currentMSecsSinceEpoch() + 60000;
+            noteRead(QStringLiteral("Резервный сервер недоступен (%1); данные читаются с основного.").arg(e.russianText()));
+            return nullptr;
+        }
+    }
+    // What this program wrote shows on the standby once it has replayed the
+    // primary's position of now: where its next record goes, past every
+    // commit so far, written out or not (a commit that does not wait for the
+    // disk may not be written yet).
+    const QByteArray position =
+        ReplayTarget(QByteArray(exec("select pg_current_wal_insert_lsn()::text", 0, nullptr, nullptr, nullptr).value(0, 0)));
+    const char *values[] = {position.constData()};
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        for (;;) {
+            const PgResult r = standby_->exec("select not pg_is_in_recovery() or pg_last_wal_replay_lsn() >= $1::pg_lsn",
+                                              1, nullptr, values, nullptr);
+            if (r.value(0, 0)[0] == 't')
+                return standby_.get();
+            if (waited.elapsed() > 3000)
+                break;
+            QThread::msleep(20);
+        }
+    } catch (const DbError &e) {
+        standby_->close();
+        standbyRetryAt_ = QDateTime::currentMSecsSinceEpoch() + 60000;
+        noteRead(QStringLiteral("Резервный сервер недоступен (%1); данные читаются с основного.").arg(e.russianText()));
+        return nullptr;
+    }
+    noteRead(QStringLiteral("Резервный сервер отстаёт от основного больше чем на 3 с; данные читаются с основного."));
+    return nullptr;
+}
+
 Connection *Connection::reader()
 {
+    if (!readServer_.isEmpty())
+        if (Connection *standby = caughtUpStandby())
+            return standby;
     if (!reader_)
         reader_ = std::make_unique<Connection>(name_ + QStringLiteral("-reader"));
     if (!QSqlDatabase::database(reader_->name(), false).isOpen()) {
@@ -525,6 +610,17 @@ QString ConnectionStringFor(const QString &service, const QString &database, con
     }
     return ComposeConnectionString(database.isEmpty() ? QStringLiteral("prodbase") : database,
                                    server.isEmpty() ? kDefaultServer : server);
+}
+
+QString ReadConnectionStringFor(const QString &readService, const QString &readServer, const QString &service,
+                                const QString &database, const QProcessEnvironment &env)
+{
+    if (!readService.isEmpty())
+        return QStringLiteral("SERVICE=") + ConnectionValue(readService) + QLatin1Char(';') +
+               (database.isEmpty() ? QString() : QStringLiteral("DATABASE=") + ConnectionValue(database) + QLatin1Char(';'));
+    if (!readServer.isEmpty())
+        return ConnectionStringFor(service, database, readServer, env);
+    return QString();
 }
 
 QString ComposeConnectionString(const QString &database, const QString &server)

@@ -42,6 +42,16 @@ QString ComposeConnectionString(const QString &database, const QString &server);
 QString ConnectionStringFor(const QString &service, const QString &database, const QString &server,
                             const QProcessEnvironment &env);
 
+// The standby's connection string for long reads: the service `readService`
+// describes, or the primary's connection (as ConnectionStringFor makes it)
+// with `readServer` for its server; empty when neither is given.
+QString ReadConnectionStringFor(const QString &readService, const QString &readServer, const QString &service,
+                                const QString &database, const QProcessEnvironment &env);
+
+// The WAL position a standby must have replayed to hold every commit before
+// the primary's insert position `insertPosition` ("16/B374D848").
+QByteArray ReplayTarget(const QByteArray &insertPosition);
+
 // The driver's connect options: time-out, SSL mode, the service, the name the
 // program gives itself, and the session settings the meaning of a value
 // depends on, pinned for the session's whole life.
@@ -161,7 +171,17 @@ public:
     // A second connection to the same database, for rows read while this one
     // runs other statements (a report's rows streamed during its layout):
     // opened on first use, with this one's settings, and closed with it.
+    // With a read server set, the standby's connection once it has replayed
+    // what this server had written when asked (at most a few seconds' wait);
+    // a standby down or lagging is noted and this server's second connection
+    // read instead.
     Connection *reader();
+    // The connection string of a standby for long reads (reports, prints,
+    // exports, the month check, the month sheets); empty: none.
+    void setReadServer(const QString &connectionString);
+    const QString &readServer() const { return readServer_; }
+    // Told, in Russian, each time a read meant for the standby goes to this server instead.
+    void setReadNote(std::function<void(const QString &)> note) { readNote_ = std::move(note); }
 
     // Listens to `channel` from now on, again each time the connection is
     // opened anew (after the server dropped it too); `handler` gets each
@@ -195,6 +215,9 @@ private:
     // which is opened again (now, or once the open transaction has ended).
     void socketActive();
     void reopenWhenIdle();
+    // The standby's connection when it is up and has caught up with this server; null otherwise (noted).
+    Connection *caughtUpStandby();
+    void noteRead(const QString &text);
     // Takes the session's role on the connection just opened, or after a change.
     void applySession(bool named);
     friend class PgStream;
@@ -207,6 +230,10 @@ private:
     QString role_;
     bool wanted_ = false; // opened by the program and not closed since
     std::unique_ptr<Connection> reader_;
+    QString readServer_;
+    std::unique_ptr<Connection> standby_;
+    qint64 standbyRetryAt_ = 0; // ms since the epoch: a standby found down is not asked again before
+    std::function<void(const QString &)> readNote_;
     QThread *thread_;
     QMap<QString, NoticeHandler> channels_;
     std::unique_ptr<QSocketNotifier> watch_;

@@ -49,6 +49,9 @@ public:
     QVariant param(const QString &name) const { return params_.value(name); }
     const Params &params() const { return params_; }
     Connection *connection() const { return connection_; }
+    // Reads through the connection's reader (a standby when one is set): for
+    // lists that are only read, a month sheet's say.
+    void readFromReader(bool on) { fromReader_ = on; }
     // Whether the statement names this parameter.
     bool hasParam(const QString &name) const { return params_.parsed().names.contains(name.toLower()); }
 
@@ -138,6 +141,7 @@ private:
     static bool sameValue(const QVariant &a, const QVariant &b);
 
     Connection *connection_;
+    bool fromReader_ = false;
     QString sql_;
     Params params_;
     RowWriter writer_;

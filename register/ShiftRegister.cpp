@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -63,6 +64,10 @@ TShiftRegister::TShiftRegister(QWidget *parent) : TForm(parent, QStringLiteral("
     Changes = new ChangeMark(this, [this] { Button8Click(); });
     top->addWidget(Changes);
     top->addStretch();
+    ReadNote = make<QLabel>(this, "ReadNote", QString());
+    ReadNote->setEnabled(false);
+    ReadNote->setVisible(false);
+    top->addWidget(ReadNote);
 
     BottomRow = new QHBoxLayout;
     for (QPushButton *b : {Button1, Button2, Button3, Button8, Button5})
@@ -198,6 +203,14 @@ void TShiftRegister::ReloadShiftLists()
     }
     Changes->hide();
     ShowClosedMark();
+}
+
+void TShiftRegister::ShowReadNote(const QString &text)
+{
+    ReadNote->setText(QStringLiteral("Чтение с основного сервера"));
+    ReadNote->setToolTip(text);
+    ReadNote->setVisible(true);
+    QTimer::singleShot(30000, ReadNote, [this] { ReadNote->setVisible(false); });
 }
 
 void TShiftRegister::ShowClosedMark()

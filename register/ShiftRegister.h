@@ -59,6 +59,9 @@ public:
     // "Месяц закрыт", quietly beside the date, while the date's month is closed.
     QLabel *ClosedMark;
     void ShowClosedMark();
+    // A quiet note that a read meant for the standby went to the primary, for half a minute.
+    QLabel *ReadNote;
+    void ShowReadNote(const QString &text);
     // "История изменений" of the current row (Ctrl+H, or the grid's context menu).
     void ShowRowHistory();
     void DateTChange();

@@ -1,5 +1,6 @@
 // What the program computes without a database: price factors, rounding,
 // number and date texts, field limits, the Russian sentence of a server error.
+#include "Connection.h"
 #include "DbError.h"
 #include "Form.h"
 #include "Format.h"
@@ -30,6 +31,24 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(QRect, fitted);
         QCOMPARE(FitFrame(frame, QRect(0, 0, 1366, 736)), fitted);
+    }
+
+    // The position a standby must have replayed: the primary's insert
+    // position, or the page's start when nothing is written on it yet.
+    void replayTarget_data()
+    {
+        QTest::addColumn<QByteArray>("insert");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("within a page") << QByteArray("16/B374D848") << QByteArray("16/B374D848");
+        QTest::newRow("after a page's header") << QByteArray("0/7002018") << QByteArray("0/7002000");
+        QTest::newRow("after a segment's long header") << QByteArray("0/7000028") << QByteArray("0/7000000");
+        QTest::newRow("not a position") << QByteArray("x") << QByteArray("x");
+    }
+    void replayTarget()
+    {
+        QFETCH(QByteArray, insert);
+        QFETCH(QByteArray, target);
+        QCOMPARE(ReplayTarget(insert), target);
     }
 
     void operationPrice_data() { addPriceFactorRows(); }

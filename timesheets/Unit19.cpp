@@ -181,6 +181,7 @@ void TForm19::Button2Click()
     WaitCursor wait;
     const MonthSheet &sheet = *FindSheet(QStringLiteral("shift-sheet"));
     Dataset rows(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"));
+    rows.readFromReader(true);
     rows.setSql(sheet.sql);
     SetMonth(&rows, Month(), Year());
     rows.open();

@@ -29,6 +29,7 @@ TForm27::TForm27(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
                             QStringLiteral("H_Tabel_all")};
     for (int i = 0; i < queries.size(); ++i) {
         *queries[i].first = new Dataset(db, names[i], this);
+        (*queries[i].first)->readFromReader(true);
         (*queries[i].first)->setSql(FindSheet(QStringLiteral("piece-sheet"), queries[i].second)->sql);
     }
     DBGrid = new DataGrid(this, QStringLiteral("DBGrid"));

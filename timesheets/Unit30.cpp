@@ -20,6 +20,7 @@ TForm30::TForm30(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     Form30 = this;
     setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
     H_Tabel = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel"), this);
+    H_Tabel->readFromReader(true); // a month sheet only reads
     Sheet = FindSheet(QStringLiteral("payroll"));
     H_Tabel->setSql(Sheet->sql);
     model_.setDataset(H_Tabel);

@@ -20,8 +20,10 @@ TForm31::TForm31(QWidget *parent) : TMonthSheetForm(parent, QStringLiteral("Form
     Form31 = this;
     setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
     H_Tabel_7777 = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel_7777"), this);
+    H_Tabel_7777->readFromReader(true); // a month sheet only reads
     H_Tabel_7777->setSql(FindSheet(QStringLiteral("group-sheet"), 7777)->sql);
     H_Tabel_7778 = new Dataset(&DataModule6->ADO_DB, QStringLiteral("H_Tabel_7778"), this);
+    H_Tabel_7778->readFromReader(true); // a month sheet only reads
     H_Tabel_7778->setSql(FindSheet(QStringLiteral("group-sheet"), 7778)->sql);
     // Both kinds show the same columns.
     model_.setColumns(GridColumns(FindSheet(QStringLiteral("group-sheet"), 7777)->columns));
