@@ -94,7 +94,7 @@ static QString connectFailureState(const QString &text)
                                            "password retrieved from file .* failed"),
                             QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("28P01")},
-        {QRegularExpression(QStringLiteral("certificate|SSL error|sslrootcert|TLS"), QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(QStringLiteral("certificate|sslrootcert|tlsv1 alert|sslv3 alert"), QRegularExpression::CaseInsensitiveOption),
          kCertificateState},
         {QRegularExpression(QStringLiteral("server does not support SSL"), QRegularExpression::CaseInsensitiveOption), kNoTlsState},
         {QRegularExpression(QStringLiteral("definition of service .* not found|service file .* not found"),

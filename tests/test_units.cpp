@@ -13,6 +13,8 @@
 #include "Unit4.h"
 #include "Months.h"
 
+#include <QSqlError>
+
 class TestUnits : public QObject {
     Q_OBJECT
 private slots:
@@ -194,6 +196,30 @@ private slots:
         QFETCH(QString, sentence);
         const DbError error(QStringLiteral("canceling statement due to statement timeout"), state);
         QCOMPARE(error.userText(), sentence + QStringLiteral("\n\ncanceling statement due to statement timeout"));
+    }
+
+    // A refused connection's text, as libpq writes it, tells which refusal it is.
+    void refusedConnectionsSayWhich_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("wrong password") << "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password "
+                                           "authentication failed for user \"master1\""
+                                        << "28P01";
+        QTest::newRow("no password") << "fe_sendauth: no password supplied" << "28P01";
+        QTest::newRow("not let in") << "FATAL:  no pg_hba.conf entry for host \"10.0.0.7\", user \"master1\"" << "28000";
+        QTest::newRow("certificate") << "SSL error: certificate verify failed" << kCertificateState;
+        QTest::newRow("name") << "server certificate for \"db\" does not match host name \"db.plant\"" << kCertificateState;
+        QTest::newRow("no TLS") << "server does not support SSL, but SSL was required" << kNoTlsState;
+        QTest::newRow("service") << "definition of service \"ceh\" not found" << kServiceState;
+        QTest::newRow("no database") << "FATAL:  database \"prodbas\" does not exist" << "3D000";
+        QTest::newRow("dropped over TLS") << "SSL SYSCALL error: EOF detected" << "08006";
+    }
+    void refusedConnectionsSayWhich()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, state);
+        QCOMPARE(DbError::fromSql(QSqlError(QString(), text, QSqlError::ConnectionError)).sqlState(), state);
     }
 
     void shiftSheetCells_data()
