@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstring>
+#include <libpq-fe.h>
 #include <cstdio>
 #include <vector>
 
@@ -98,6 +100,58 @@ double liveDelayMs(TShiftRegister *main, const QDate &day, int worker, int oper,
 }
 } // namespace
 
+// The register's list of its busiest day read as the register reads it, and
+// the same statement with the same values through bare libpq, every value
+// read as text: medians of 21 pairs, run back to back.
+void registerLoadAgainstLibpq()
+{
+    const QDate day = DataModule6
+                          ->Value(QStringLiteral("select data from accounts_dep.smena where smena = 1 group by data "
+                                                 "order by count(*) desc limit 1"))
+                          .toDate();
+    Dataset *list = DataModule6->ShiftList(1);
+    list->setParam(QStringLiteral("DATA"), day);
+    QByteArray sql;
+    QList<QByteArray> values;
+    QList<unsigned> types;
+    DataModule6->ADO_DB.setObserver([&](const QByteArray &text, int count, const unsigned *t, const char *const *v, const int *) {
+        sql = text;
+        values.clear();
+        types.clear();
+        for (int i = 0; i < count; ++i) {
+            values << QByteArray(v[i]);
+            types << (t ? t[i] : 0);
+        }
+    });
+    list->reopen();
+    DataModule6->ADO_DB.setObserver(nullptr);
+    const ConnectionParams p = parseConnectionString(DataModule6->ADO_DB.connectionString());
+    const QByteArray info =
+        QStringLiteral("dbname='%1' host='%2' user='%3' password='%4'").arg(p.database, p.server, p.user, p.password).toUtf8();
+    PGconn *bare = PQconnectdb(info.constData());
+    std::vector<const char *> params;
+    for (const QByteArray &v : values)
+        params.push_back(v.constData());
+    std::vector<double> ours, libpq, ratios;
+    size_t touched = 0;
+    for (int run = 0; run < 21; ++run) {
+        ours.push_back(medianMs(1, [&] { list->reopen(); }));
+        libpq.push_back(medianMs(1, [&] {
+            PGresult *r = PQexecParams(bare, sql.constData(), int(params.size()), types.constData(), params.data(), nullptr,
+                                       nullptr, 0);
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    touched += strlen(PQgetvalue(r, row, c));
+            PQclear(r);
+        }));
+        ratios.push_back(ours.back() / libpq.back());
+    }
+    PQfinish(bare);
+    printf("register list of %s, %d rows: %.2f ms, bare libpq %.2f ms (medians of 21 pairs), ratio %.2f\n",
+           qPrintable(DateToStr(day)), list->recordCount(), median(ours), median(libpq), median(ratios));
+    (void)touched;
+}
+
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
@@ -123,6 +177,7 @@ int main(int argc, char **argv)
     clock.start();
     main->ReloadShiftLists();
     const qint64 reload = clock.elapsed();
+    registerLoadAgainstLibpq();
 
     Dataset *ops = new Dataset(&DataModule6->ADO_DB, QStringLiteral("ops"));
     ops->setSql(QStringLiteral("select o.id, o.i_id from accounts_dep.oper o join accounts_dep.norm n on n.o_id = o.id "
