@@ -4,7 +4,8 @@
 // page a preview shows; and the peak memory of a report written to PDF over
 // one month and over two (each in a process of its own):
 //   bench_reports <database> <server> <first month, yyyy-mm> [report ...]
-//   bench_reports --peak <database> <server> <report> <from> <to>   (one PDF; prints the peak in MB)
+//   bench_reports <database> <server> <first month> --year   (the reports and the payroll over twelve months)
+//   bench_reports --peak <database> <server> <report|payroll> <from> <to>   (prints pages, peak MB, ms)
 #include "Application.h"
 #include "BenchSupport.h"
 #include "ExcelLink.h"
@@ -53,18 +54,35 @@ double peakMb()
     return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toDouble() / 1024;
 }
 
+// One report's PDF over the period, or (as "payroll") the payroll workbook
+// of each month of it: pages or lines, peak memory, and the time the work took.
 int peak(char **argv)
 {
     connectBench(argv[2], argv[3]);
     const QString name = QString::fromLocal8Bit(argv[4]);
-    TReportLayout layout(nullptr, name, *FindReport(name));
-    layout.SetPeriod(QDate::fromString(QString::fromLatin1(argv[5]), Qt::ISODate),
-                     QDate::fromString(QString::fromLatin1(argv[6]), Qt::ISODate), 0);
+    const QDate from = QDate::fromString(QString::fromLatin1(argv[5]), Qt::ISODate);
+    const QDate to = QDate::fromString(QString::fromLatin1(argv[6]), Qt::ISODate);
     QTemporaryDir dir;
-    int pages = 0;
-    if (!layout.SavePdf(dir.filePath(QStringLiteral("report.pdf")), &pages))
-        return 1;
-    printf("%d %.1f\n", pages, peakMb());
+    int made = 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (name == QLatin1String("payroll")) {
+        const MonthSheet &sheet = *FindSheet(name);
+        for (QDate month = from; month < to; month = month.addMonths(1)) {
+            QueryRows rows(&DataModule6->ADO_DB, StatementParams(sheet.sql, MonthBinds(month.month(), month.year())));
+            ExcelLink excel;
+            excel.openInMemory();
+            made += FillSheetWorkbook(excel, sheet, rows, 0, QStringLiteral("bench"));
+            if (!ExcelLink::save(excel.workbook(), dir.filePath(QStringLiteral("payroll.xlsx"))))
+                return 1;
+        }
+    } else {
+        TReportLayout layout(nullptr, name, *FindReport(name));
+        layout.SetPeriod(from, to, 0);
+        if (!layout.SavePdf(dir.filePath(QStringLiteral("report.pdf")), &made))
+            return 1;
+    }
+    printf("%d %.1f %.0f\n", made, peakMb(), clock.nsecsElapsed() / 1e6);
     return 0;
 }
 
@@ -143,16 +161,42 @@ void payrollLine(const QDate &from)
            lines, whole, median(ours), median(replaced), median(replaced) / median(ours));
 }
 
-// A report's PDF in a process of its own: its pages and its peak memory.
-QPair<int, double> peakOf(const QString &self, const QStringList &connection, const QString &name, const QDate &from,
-                          const QDate &to)
+// A report's PDF (or the payroll workbooks) in a process of its own: its
+// pages (lines), its peak memory in MB and its time in ms.
+struct Peak {
+    int made = 0;
+    double mb = 0;
+    double ms = 0;
+};
+Peak peakOf(const QString &self, const QStringList &connection, const QString &name, const QDate &from, const QDate &to)
 {
     QProcess p;
     p.start(self, QStringList{QStringLiteral("--peak")} + connection +
                       QStringList{name, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     p.waitForFinished(600000);
-    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
-    return {out.value(0).toInt(), out.value(1).toDouble()};
+    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    return {out.value(0).toInt(), out.value(1).toDouble(), out.value(2).toDouble()};
+}
+
+// The four reports and the payroll export over twelve months against one
+// month: peak memory and time, each run in a process of its own (the best of 3).
+void yearLines(const QStringList &connection, const QDate &from)
+{
+    for (const QString &name : {QStringLiteral("workers"), QStringLiteral("workers-detail"), QStringLiteral("products"),
+                                QStringLiteral("products-detail"), QStringLiteral("payroll")}) {
+        Peak month, year;
+        for (int run = 0; run < 3; ++run) {
+            const Peak m = peakOf(QCoreApplication::applicationFilePath(), connection, name, from, from.addMonths(1));
+            const Peak y = peakOf(QCoreApplication::applicationFilePath(), connection, name, from, from.addMonths(12));
+            if (run == 0 || m.ms < month.ms)
+                month = m;
+            if (run == 0 || y.ms < year.ms)
+                year = y;
+        }
+        printf("year: %s: a month %.0f ms, %.0f MB (%d); twelve months %.0f ms, %.0f MB (%d); time %.1fx, memory %.2fx\n",
+               qPrintable(name), month.ms, month.mb, month.made, year.ms, year.mb, year.made, year.ms / month.ms,
+               year.mb / month.mb);
+    }
 }
 } // namespace
 
@@ -182,6 +226,10 @@ int main(int argc, char **argv)
     QStringList only;
     for (int i = 4; i < argc; ++i)
         only << QString::fromLocal8Bit(argv[i]);
+    if (only == QStringList{QStringLiteral("--year")}) {
+        yearLines({QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])}, from);
+        return 0;
+    }
     for (const QString &name : {QStringLiteral("workers"), QStringLiteral("workers-detail"), QStringLiteral("products"),
                                 QStringLiteral("products-detail")})
         if (only.isEmpty() || only.contains(name))
@@ -191,11 +239,10 @@ int main(int argc, char **argv)
     payrollLine(from);
     const QStringList connection{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])};
     for (int months : {1, 2}) {
-        const QPair<int, double> p =
-            peakOf(QCoreApplication::applicationFilePath(), connection, QStringLiteral("workers-detail"), from,
-                   from.addMonths(months));
-        printf("peak memory, detailed report by workers over %d month(s) to PDF: %.0f MB (%d pages)\n", months, p.second,
-               p.first);
+        const Peak p = peakOf(QCoreApplication::applicationFilePath(), connection, QStringLiteral("workers-detail"), from,
+                              from.addMonths(months));
+        printf("peak memory, detailed report by workers over %d month(s) to PDF: %.0f MB (%d pages)\n", months, p.mb,
+               p.made);
     }
     return 0;
 }
