@@ -7,7 +7,7 @@
 // same statements through bare libpq, under the same background, for the
 // ratio. One line per N:
 //   load: clients=N saves=… saves_per_s=… p50_ms=… p99_ms=… lost=0 doubled=0
-//         deadlocks=0 bare_ratio=… register_max_ms=… cells_off=0 closes=… prints=…
+//         deadlocks=0 bare_ratio=… register_p99_ms=… register_max_ms=… unseen=0 cells_off=0 closes=… prints=…
 //
 //   bench_load <database> <server> [N ...]     (default 5 20 50)
 //   bench_load --check <database> <server> N   a small load for correctness
@@ -40,11 +40,18 @@
 #include <string>
 
 namespace {
-// Saves a copy makes at each size, and the colours that mark the load's rows
-// (the duplicate check tells rows apart by colour too).
+// Saves a copy makes at each size (enough for the phase to outlast a close
+// and a print), and the colours that mark the load's rows (the duplicate
+// check tells rows apart by colour too).
 int savesPerClient(int clients)
 {
-    return clients <= 5 ? 60 : clients <= 20 ? 30 : 20;
+    return clients <= 5 ? 200 : clients <= 20 ? 80 : 40;
+}
+// Each save adds an hour to its worker's day: a copy takes workers enough to
+// stay within the 24-hour rule.
+int workersPerClient(int saves)
+{
+    return qMax(4, (saves + 19) / 20);
 }
 const int kFirstColour = 1000;
 const int kShift = 1;
@@ -125,11 +132,10 @@ QList<Sent> statementsOfASave(const OutputRow &row)
 
 // A copy: says "ready", waits for "go", saves, prints each save's latency and
 // commit time, then its failures.
-int runClient(int index, int clients, bool bare)
+int runClient(int index, int clients, int saves, bool bare)
 {
     const Scene scene = sceneOf();
-    const int saves = savesPerClient(clients);
-    const QList<int> workers = workersOf(index, clients, 4);
+    const QList<int> workers = workersOf(index, clients, workersPerClient(saves));
     auto rowOf = [&](int k) {
         OutputRow row;
         row.workerId = workers[k % workers.size()];
@@ -341,12 +347,13 @@ bool waitForLine(QProcess &p, const QByteArray &line)
     return false;
 }
 
-Phase runPhase(const QStringList &connection, int clients, bool bare, const Scene &scene)
+Phase runPhase(const QStringList &connection, int clients, int saves, bool bare, const Scene &scene)
 {
     Phase phase;
     std::vector<std::unique_ptr<QProcess>> copies;
     for (int i = 0; i < clients; ++i)
         copies.push_back(startChild(QStringList{QStringLiteral("--client"), QString::number(i), QString::number(clients),
+                                                QString::number(saves),
                                                 bare ? QStringLiteral("bare") : QStringLiteral("ours")} +
                                     connection));
     std::unique_ptr<QProcess> watcher = startChild(QStringList{QStringLiteral("--watch")} + connection);
@@ -481,28 +488,28 @@ double percentile(QList<double> values, double p)
 
 // One size of load: our phase, then the bare one; the line; false when
 // anything was lost, doubled, deadlocked or left a cell wrong.
-bool runLoad(const QStringList &connection, int clients, bool withBare)
+bool runLoad(const QStringList &connection, int clients, int saves, bool withBare)
 {
     const Scene scene = sceneOf();
     clearLoad(scene, connection);
     const int deadlocksBefore = deadlocksSoFar();
-    const Phase ours = runPhase(connection, clients, false, scene);
+    const Phase ours = runPhase(connection, clients, saves, false, scene);
     QThread::msleep(700); // the server's statistics catch up
     const int deadlocks = qMax(ours.deadlocks, deadlocksSoFar() - deadlocksBefore);
     const Counted counted = countRows(scene, ours);
-    qint64 registerMax = 0;
+    QList<double> lags;
     int unseen = 0;
     for (auto it = ours.committed.cbegin(); it != ours.committed.cend(); ++it) {
         if (!ours.seenAt.contains(it.key()))
             ++unseen;
         else
-            registerMax = qMax(registerMax, ours.seenAt.value(it.key()) - it.value());
+            lags << double(ours.seenAt.value(it.key()) - it.value());
     }
     const double perSecond = ours.latencies.size() / ours.seconds;
     QString bareRatio = QStringLiteral("-");
     if (withBare) {
         clearLoad(scene, connection);
-        const Phase bare = runPhase(connection, clients, true, scene);
+        const Phase bare = runPhase(connection, clients, saves, true, scene);
         bareRatio = QString::number(bare.latencies.size() / bare.seconds / perSecond, 'f', 2);
         if (bare.errors > 0)
             fprintf(stderr, "bench_load: the bare copies' statements failed %d times\n", bare.errors);
@@ -510,10 +517,10 @@ bool runLoad(const QStringList &connection, int clients, bool withBare)
     clearLoad(scene, connection);
     const int lost = counted.lost + ours.errors;
     printf("load: clients=%d saves=%lld saves_per_s=%.0f p50_ms=%.1f p99_ms=%.1f lost=%d doubled=%d deadlocks=%d "
-           "bare_ratio=%s register_max_ms=%lld unseen=%d cells_off=%d closes=%d prints=%d\n",
+           "bare_ratio=%s register_p99_ms=%.0f register_max_ms=%.0f unseen=%d cells_off=%d closes=%d prints=%d\n",
            clients, static_cast<long long>(ours.latencies.size()), perSecond, percentile(ours.latencies, 0.5),
-           percentile(ours.latencies, 0.99), lost, counted.doubled, deadlocks, qPrintable(bareRatio),
-           static_cast<long long>(registerMax), unseen, counted.cellsOff, ours.closes, ours.prints);
+           percentile(ours.latencies, 0.99), lost, counted.doubled, deadlocks, qPrintable(bareRatio), percentile(lags, 0.99),
+           percentile(lags, 1.0), unseen, counted.cellsOff, ours.closes, ours.prints);
     fflush(stdout);
     return lost == 0 && counted.doubled == 0 && deadlocks == 0 && counted.cellsOff == 0 && unseen == 0;
 }
@@ -525,8 +532,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const QString role = args.value(0);
     if (role == QLatin1String("--client")) {
-        connectBench(qPrintable(args.value(4)), qPrintable(args.value(5)));
-        return runClient(args.value(1).toInt(), args.value(2).toInt(), args.value(3) == QLatin1String("bare"));
+        connectBench(qPrintable(args.value(5)), qPrintable(args.value(6)));
+        return runClient(args.value(1).toInt(), args.value(2).toInt(), args.value(3).toInt(),
+                         args.value(4) == QLatin1String("bare"));
     }
     if (role == QLatin1String("--watch")) {
         connectBench(qPrintable(args.value(1)), qPrintable(args.value(2)));
@@ -546,7 +554,8 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {5, 20, 50};
     bool sound = true;
+    // The check wants only a few saves of every copy: enough to meet the close and the print.
     for (int clients : sizes)
-        sound = runLoad(args.mid(0, 2), clients, !check) && sound;
+        sound = runLoad(args.mid(0, 2), clients, check ? 30 : savesPerClient(clients), !check) && sound;
     return sound ? 0 : 1;
 }
