@@ -38,6 +38,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 // Saves a copy makes at each size (enough for the phase to outlast a close
@@ -272,6 +273,18 @@ QString batchProgram()
                              : fromEnv;
 }
 
+// On a plant every workstation has a processor of its own and only the
+// server is shared; here all share two cores. The saving copies and the batch
+// runs yield to the watching copy, so its register shows the server's delay,
+// not the other copies' turns on its processor.
+void yieldProcessor(QProcess &p)
+{
+    p.setChildProcessModifier([] {
+        if (nice(10) == -1)
+            return;
+    });
+}
+
 // tabel-batch over and over until stopped: each run a step of `steps`, in turn.
 class BatchLoop {
 public:
@@ -280,6 +293,7 @@ public:
     {
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
+        yieldProcessor(process_);
         QObject::connect(&process_, &QProcess::finished, [this](int code) {
             // The first step's runs are counted (a close, a print); the month check may find something (3).
             if ((code == 0 || code == 3) && (turn_ - 1) % steps_.size() == 0)
@@ -321,10 +335,12 @@ struct Phase {
     QHash<int, qint64> seenAt; // row id -> when the watcher first listed it
 };
 
-std::unique_ptr<QProcess> startChild(const QStringList &args)
+std::unique_ptr<QProcess> startChild(const QStringList &args, bool yielding = true)
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (yielding)
+        yieldProcessor(*p);
     p->start(program(), args);
     return p;
 }
@@ -356,7 +372,7 @@ Phase runPhase(const QStringList &connection, int clients, int saves, bool bare,
                                                 QString::number(saves),
                                                 bare ? QStringLiteral("bare") : QStringLiteral("ours")} +
                                     connection));
-    std::unique_ptr<QProcess> watcher = startChild(QStringList{QStringLiteral("--watch")} + connection);
+    std::unique_ptr<QProcess> watcher = startChild(QStringList{QStringLiteral("--watch")} + connection, false);
     for (auto &c : copies)
         if (!waitForLine(*c, "ready"))
             qFatal("a copy did not start");
