@@ -60,7 +60,7 @@ void Dataset::open()
 {
     if (active())
         return;
-    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_));
+    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_, true));
     emit reset();
     emit currentChanged();
 }
@@ -82,7 +82,7 @@ void Dataset::close()
 
 void Dataset::reopen(int recNo)
 {
-    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_));
+    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_, true));
     if (recNo >= 1 && recNo <= visible_.size())
         cur_ = recNo - 1;
     emit reset();

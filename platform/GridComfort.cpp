@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -148,12 +149,29 @@ void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
     bold.setBold(true); // group footers and totals print bold
     const QFontMetrics metrics(bold);
     const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 10;
+    QChar widestDigit = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(d);
     for (int c = 0; c < columns.size() && c < model->columnCount(); ++c) {
         if (!columns[c].visible || !columns[c].mask.contains(QLatin1Char('.')))
             continue;
+        // An amount's width is that of its shape: every digit stands in for
+        // the font's widest, so each shape (say "0 000,00") is measured once
+        // however many amounts have it (measuring shapes the text, and a list
+        // has thousands).
         int widest = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < model->rowCount(); ++r)
-            widest = qMax(widest, metrics.horizontalAdvance(model->index(r, c).data().toString()));
+        QSet<QString> measured;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QString shape = model->index(r, c).data().toString();
+            for (QChar &ch : shape)
+                if (ch.isDigit())
+                    ch = widestDigit;
+            if (!measured.contains(shape)) {
+                measured.insert(shape);
+                widest = qMax(widest, metrics.horizontalAdvance(shape));
+            }
+        }
         view->setColumnWidth(c, qMax(columns[c].width, widest + padding));
     }
 }

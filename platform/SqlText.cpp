@@ -298,12 +298,12 @@ QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultFie
     return values;
 }
 
-StatementResult runStatement(Connection *connection, const Params &params)
+StatementResult runStatement(Connection *connection, const Params &params, bool whole)
 {
     const BoundStatement statement(params);
     StatementResult out;
-    if (statement.count() == 0) {
-        // Possibly several statements at once: the simple protocol, all rows in one answer.
+    if (whole || statement.count() == 0) {
+        // All rows in one answer (without values possibly several statements at once: the simple protocol).
         const PgResult result = statement.exec(connection);
         out.fields = fieldsOf(result);
         const int n = result.rows();

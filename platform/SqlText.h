@@ -90,7 +90,10 @@ QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultFie
 // parameters (never written into the text), in one round trip. Throws
 // DbError when the server refuses it or the connection is lost, and
 // std::logic_error for a parameter without a value.
-StatementResult runStatement(Connection *connection, const Params &params);
+// `whole`: the answer is read in one piece, not row by row; cheaper for a
+// list that keeps every row anyway (a dataset), at the price of the answer's
+// text held beside the rows for a moment.
+StatementResult runStatement(Connection *connection, const Params &params, bool whole = false);
 
 // Called with every statement's final text just before it runs; tests use it
 // to have the server refuse a chosen statement or drop the connection there.
