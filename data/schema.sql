@@ -189,9 +189,11 @@ create table accounts_dep.h_tabel (
     d29 integer, d30 integer, d31 integer
 );
 -- One line per key, so two copies filling the same month cannot split it.
-create unique index h_tabel_shift_key on accounts_dep.h_tabel (w_id, smena, month, year)
+-- The month leads: a rebuild's thousands of new lines land together at the
+-- keys' end instead of beside each worker's earlier months all over the history.
+create unique index h_tabel_shift_key on accounts_dep.h_tabel (year, month, w_id, smena)
     where smena > 0;
-create unique index h_tabel_works_key on accounts_dep.h_tabel (w_id, i_type, i_night, id_nom, month, year)
+create unique index h_tabel_works_key on accounts_dep.h_tabel (year, month, w_id, i_type, i_night, id_nom)
     where smena = 0;
 
 -- Works rows: maintenance works (7777) and average piece-rate works (7778).

@@ -12,6 +12,7 @@
 #include "TimeSheetRows.h"
 
 #include <QDate>
+#include <QProcess>
 
 class TestData : public QObject {
     Q_OBJECT
@@ -220,6 +221,37 @@ private slots:
         QCOMPARE(total(QStringLiteral("select round(sum(f_sum)::numeric, 2) from accounts_dep.v_nom_s")),
                  total(QStringLiteral("select round(sum((kol_vo - brak) * cena)::numeric, 2) from accounts_dep.smena")));
         QCOMPARE(rows(QStringLiteral("select id_nom, id_p, d_date, f_sum from accounts_dep.v_nom_s limit 1")).size(), 1);
+    }
+
+    // indexes.sql puts the month first in the time sheet's keys of a database
+    // made before; the same lines stay unique.
+    void timeSheetKeysLeadWithTheMonth()
+    {
+        exec(QStringLiteral("drop index accounts_dep.h_tabel_shift_key; drop index accounts_dep.h_tabel_works_key; "
+                            "create unique index h_tabel_shift_key on accounts_dep.h_tabel (w_id, smena, month, year) "
+                            "where smena > 0; create unique index h_tabel_works_key on accounts_dep.h_tabel "
+                            "(w_id, i_type, i_night, id_nom, month, year) where smena = 0"));
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("qmtvrok"));
+        psql.setProcessEnvironment(env);
+        psql.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", TestDb::host(), "-U", "sys", "-d",
+                                            scalar(QStringLiteral("select current_database()")).toString(), "-f",
+                                            qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/data/indexes.sql")});
+        QVERIFY(psql.waitForFinished(60000));
+        QCOMPARE(psql.exitCode(), 0);
+        QCOMPARE(rows(QStringLiteral("select indexname, regexp_replace(indexdef, '.*USING btree ', '') from pg_indexes "
+                                     "where indexname in ('h_tabel_shift_key', 'h_tabel_works_key') order by 1")),
+                 (QList<QVariantList>{{"h_tabel_shift_key", "(year, month, w_id, smena) WHERE (smena > 0)"},
+                                      {"h_tabel_works_key", "(year, month, w_id, i_type, i_night, id_nom) WHERE (smena = 0)"}}));
+        const QString line = QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year) values (1, 2, 3, 2031)");
+        exec(line);
+        try {
+            exec(line);
+            QFAIL("a worker's shift line of a month was written twice");
+        } catch (const DbError &e) {
+            QCOMPARE(e.constraint(), QStringLiteral("h_tabel_shift_key"));
+        }
     }
 
     void refusedDeleteIsExplained()
