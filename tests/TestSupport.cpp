@@ -271,6 +271,11 @@ SmallDiskRun runBatchOnSmallDisk(const QStringList &args, const QString &name, i
     return result;
 }
 
+QString PgclusterScript()
+{
+    return qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/scripts/pgcluster");
+}
+
 QString pdfText(const QString &file)
 {
     QProcess p;

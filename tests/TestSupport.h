@@ -77,6 +77,9 @@ private:
     Process *p_;
 };
 
+// scripts/pgcluster, for a test that starts a server of its own (TLS, a standby).
+QString PgclusterScript();
+
 // A PDF's text as pdftotext lays it out.
 QString pdfText(const QString &file);
 

@@ -39,11 +39,6 @@ int freePort()
     return ntohs(a.sin_port);
 }
 
-QString pgcluster()
-{
-    return qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/scripts/pgcluster");
-}
-
 // A file only its owner reads, as libpq wants its password file.
 QString privateFile(const QTemporaryDir &dir, const QString &name, const QString &text)
 {
@@ -285,12 +280,12 @@ private slots:
         QTemporaryDir cluster(QStringLiteral("/tmp/tabel-tls-XXXXXX"));
         const int port = freePort();
         QProcess start;
-        start.start(pgcluster(), {QStringLiteral("start-tls"), cluster.path(), QString::number(port)});
+        start.start(PgclusterScript(), {QStringLiteral("start-tls"), cluster.path(), QString::number(port)});
         QVERIFY(start.waitForFinished(120000));
         QVERIFY2(start.exitCode() == 0, start.readAllStandardError().constData());
         struct Stop {
             QString dir;
-            ~Stop() { QProcess::execute(pgcluster(), {QStringLiteral("stop"), dir}); }
+            ~Stop() { QProcess::execute(PgclusterScript(), {QStringLiteral("stop"), dir}); }
         } stop{cluster.path()};
 
         QTemporaryDir home;

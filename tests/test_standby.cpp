@@ -16,11 +16,6 @@
 #include <QTest>
 
 namespace {
-QString pgcluster()
-{
-    return qEnvironmentVariable("TABEL_SOURCE") + QStringLiteral("/scripts/pgcluster");
-}
-
 // A statement on the standby as its superuser; its first value.
 QString onStandby(const QString &dir, const QString &database, const QString &sql)
 {
@@ -36,7 +31,7 @@ QString onStandby(const QString &dir, const QString &database, const QString &sq
 bool run(const QStringList &args)
 {
     QProcess p;
-    p.start(pgcluster(), args);
+    p.start(PgclusterScript(), args);
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
 } // namespace
