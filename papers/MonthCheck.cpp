@@ -38,42 +38,54 @@ Connection *checkConnection()
 
 namespace {
 
-// The month's output rows, works rows and time-sheet cells (one row per
-// filled cell), which every finding reads.
+// The month's output rows and works rows, which most findings read.
 QString monthRowsSql()
 {
     return QStringLiteral(R"(output as (select id, w_id, data, smena, time, ok from accounts_dep.smena
   where data >= :from and data < :to),
 works as (select id, id_p, id_o, coalesce(i_night, 0) as i_night, id_nom, d_date, cnt, price from accounts_dep.fatigue
-  where d_date >= :from and d_date < :to),
-cells as (select h.w_id, h.smena, h.i_type, h.i_night, coalesce(h.id_nom, 0) as id_nom, c.day::int as day, c.v
-  from accounts_dep.h_tabel h cross join lateral unnest(array[%1]) with ordinality as c(v, day)
-  where h.month = :month and h.year = :year and c.v is not null))")
-        .arg(ForEachDay(QStringLiteral("h.d%1")));
+  where d_date >= :from and d_date < :to))");
 }
 
 // Cells that differ from what the rebuilds would write: a day's sum of the
 // hours of the rows of its key (rows without hours count 0), empty without
-// rows. Sums only, so the sheets' line costs no more than it must.
+// rows. Each time-sheet line is compared whole with its rows' day sums, and
+// only the lines that differ are taken apart into cells: the sheets' line
+// reads the month's rows once and costs little more than the sheet. A filled
+// cell is compared wherever it stands; a day with rows and no filled cell is
+// one difference of its key, however many lines the key has.
 // Columns: kind, w_id, day, shift, works, night, grp, a (the cell), b (the sum).
 QString cellDifferencesSql()
 {
-    return QStringLiteral(R"(select 1 as kind, coalesce(c.w_id, s.w_id) as w_id, coalesce(c.day, s.day) as day,
-  coalesce(c.smena, s.smena) as shift, 0 as works, 0 as night, null::int as grp, c.v::numeric as a, s.v::numeric as b
-from (select w_id, smena, day, v from cells where smena > 0) c
-full join (select w_id, smena, extract(day from data)::int as day, sum(coalesce(time, 0)) as v
-  from output where smena > 0 and w_id is not null group by 1, 2, 3) s
-  on s.w_id = c.w_id and s.smena = c.smena and s.day = c.day
-where c.v is distinct from s.v
-union all
-select 2, coalesce(c.w_id, s.id_p), coalesce(c.day, s.day), 0, coalesce(c.i_type, s.id_o), coalesce(c.i_night, s.i_night),
-  nullif(coalesce(c.id_nom, s.id_nom), 0), c.v::numeric, s.v::numeric
-from (select w_id, i_type, i_night, id_nom, day, v from cells where smena = 0) c
-full join (select id_p, id_o, i_night, coalesce(id_nom, 0) as id_nom, extract(day from d_date)::int as day,
-    sum(coalesce(cnt, 0)) as v
-  from works where id_p is not null group by 1, 2, 3, 4, 5) s
-  on s.id_p = c.w_id and s.id_o = c.i_type and s.i_night = c.i_night and s.id_nom = c.id_nom and s.day = c.day
-where c.v is distinct from s.v)");
+    const QString cells = ForEachDay(QStringLiteral("h.d%1"));
+    const QString sums = ForEachDay(QStringLiteral("s.d%1"));
+    const QString daySums = ForEachDay(QStringLiteral("sum(coalesce(v, 0)) filter (where day = %1) as d%1"));
+    return QStringLiteral(R"(select kind, w_id, day, shift, works, night, grp, a::numeric, b::numeric from (
+  select l.kind, l.w_id, c.day::int as day, l.shift, l.works, l.night, l.grp, c.a, c.b, l.covered,
+    bool_or(c.a is not null) over k as filled, row_number() over k as nth
+  from (select *, bool_or(not differs) over (partition by kind, w_id, shift, works, night, grp) as covered from (
+    select 1 as kind, coalesce(h.w_id, s.w_id) as w_id, coalesce(h.smena, s.smena) as shift, 0 as works, 0 as night,
+      null::int as grp, array[%1] as a, array[%2] as b, (%1) is distinct from (%2) as differs
+    from (select * from accounts_dep.h_tabel where month = :month and year = :year and smena > 0) h
+    full join (select w_id, smena, %3
+      from (select w_id, smena, time as v, data - :from::date + 1 as day from accounts_dep.smena
+        where data >= :from and data < :to and smena > 0 and w_id is not null) o
+      group by w_id, smena) s on s.w_id = h.w_id and s.smena = h.smena
+    union all
+    select 2, coalesce(h.w_id, s.id_p), 0, coalesce(h.i_type, s.id_o), coalesce(h.i_night, s.i_night),
+      nullif(coalesce(h.nom, s.nom), 0), array[%1], array[%2], (%1) is distinct from (%2)
+    from (select *, coalesce(id_nom, 0) as nom from accounts_dep.h_tabel where month = :month and year = :year and smena = 0) h
+    full join (select id_p, id_o, i_night, nom, %3
+      from (select id_p, id_o, coalesce(i_night, 0) as i_night, coalesce(id_nom, 0) as nom, cnt as v,
+          d_date - :from::date + 1 as day
+        from accounts_dep.fatigue where d_date >= :from and d_date < :to and id_p is not null) w
+      group by id_p, id_o, i_night, nom) s
+      on s.id_p = h.w_id and s.id_o = h.i_type and s.i_night = h.i_night and s.nom = h.nom) lines) l
+  cross join lateral unnest(l.a, l.b) with ordinality as c(a, b, day)
+  where l.differs
+  window k as (partition by l.kind, l.w_id, l.shift, l.works, l.night, l.grp, c.day)) x
+where a is distinct from b and (a is not null or not covered and not filled and nth = 1))")
+        .arg(cells, sums, daySums);
 }
 
 // The rows behind a differing cell, read by the worker's indexes for the few found.
@@ -664,8 +676,7 @@ QList<Finding> CheckMonth(int month, int year)
 
 int SheetDifferences(int month, int year)
 {
-    return MonthRows(QStringLiteral("with ") + monthRowsSql() + QStringLiteral("\nselect count(*) from (") + cellDifferencesSql() +
-                         QStringLiteral(") d"),
+    return MonthRows(QStringLiteral("select count(*) from (") + cellDifferencesSql() + QStringLiteral(") d"),
                      month, year)
         .rows.value(0)
         .value(0)
