@@ -38,15 +38,6 @@ Connection *checkConnection()
 
 namespace {
 
-// The month's output rows and works rows, which most findings read.
-QString monthRowsSql()
-{
-    return QStringLiteral(R"(output as (select id, w_id, data, smena, time, ok from accounts_dep.smena
-  where data >= :from and data < :to),
-works as (select id, id_p, id_o, coalesce(i_night, 0) as i_night, id_nom, d_date, cnt, price from accounts_dep.fatigue
-  where d_date >= :from and d_date < :to))");
-}
-
 // Cells that differ from what the rebuilds would write: a day's sum of the
 // hours of the rows of its key (rows without hours count 0), empty without
 // rows. Each time-sheet line is compared whole with its rows' day sums, and
@@ -121,30 +112,45 @@ QString checkSql()
 {
     const QString workerRows = firstRows(
         QStringLiteral("case when a.src = 1 then 'выработка №' else 'работы №' end || a.id"), QStringLiteral("a.day, a.src, a.id"));
-    return QStringLiteral("with ") + monthRowsSql() + QStringLiteral(",\n") + AveragePricesSql() +
+    // The month's rows are read where each kind needs them: a worker's rows
+    // only for the few workers found, by his indexes.
+    return QStringLiteral("with ") + AveragePricesSql() +
            QStringLiteral(R"(,
-anyone as (select w_id as w, data as day, 1 as src, coalesce(time, 0) as hours, id from output
-  union all select id_p, d_date, 2, coalesce(cnt, 0), id from works),
+day_hours as (select w, day, sum(hours) as hours from (
+    select w_id as w, data as day, coalesce(time, 0) as hours from accounts_dep.smena where data >= :from and data < :to
+    union all
+    select id_p, d_date, coalesce(cnt, 0) from accounts_dep.fatigue where d_date >= :from and d_date < :to) r
+  where w is not null group by w, day),
 cards as (select id as w from cmn_contractor.person
   union select trim(s_code)::t_id from cmn_contractor.person where trim(s_code) ~ '^[0-9]{1,9}$'),
+unknown as (select 3 as kind, w from (select distinct w from day_hours) m where not exists (select 1 from cards c where c.w = m.w)
+  union all
+  select 4, w from (select distinct w from day_hours) m where not exists (select 1 from accounts_dep.person p where p.id = m.w)),
 found (kind, w_id, day, shift, works, night, grp, a, b, rows) as (
 select d.*, )") + cellRowsSql() + QStringLiteral(" from (") + cellDifferencesSql() +
            QStringLiteral(R"() d
 union all
-select 3, a.w, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter (where a.src = 1),
+select u.kind, u.w, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter (where a.src = 1),
   count(*) filter (where a.src = 2), %1
-from anyone a where a.w is not null and not exists (select 1 from cards c where c.w = a.w) group by a.w
+from unknown u cross join lateral (
+  select 1 as src, id, data as day from accounts_dep.smena where w_id = u.w and data >= :from and data < :to
+  union all
+  select 2, id, d_date from accounts_dep.fatigue where id_p = u.w and d_date >= :from and d_date < :to) a
+group by u.kind, u.w
 union all
-select 4, a.w, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter (where a.src = 1),
+select 4, null, extract(day from min(a.day))::int, 0, 0, 0, null, count(*) filter (where a.src = 1),
   count(*) filter (where a.src = 2), %1
-from anyone a where a.w is null or not exists (select 1 from accounts_dep.person p where p.id = a.w) group by a.w
+from (select 1 as src, id, data as day from accounts_dep.smena where w_id is null and data >= :from and data < :to
+  union all
+  select 2, id, d_date from accounts_dep.fatigue where id_p is null and d_date >= :from and d_date < :to) a
+having count(*) > 0
 union all
 select 6, f.id_p, extract(day from f.d_date)::int, 0, f.id_o, coalesce(f.i_night, 0), f.id_nom, f.price, a.price, '№' || f.id
 from average_prices a join accounts_dep.fatigue f on f.id = a.id and %4 where f.price is distinct from a.price
 union all
-select 7, id_p, extract(day from d_date)::int, 0, id_o, i_night, id_nom, price, null,
+select 7, id_p, extract(day from d_date)::int, 0, id_o, coalesce(i_night, 0), id_nom, price, null,
   '№' || id || ': ' || coalesce(cnt || ' ч', 'без часов')
-from works where coalesce(price, 0) = 0
+from accounts_dep.fatigue where d_date >= :from and d_date < :to and coalesce(price, 0) = 0
 union all
 select 8, l.w, extract(day from l.day)::int, 0, 0, 0, null, l.hours, null,
   (select string_agg(x.row, ', ' order by x.src, x.id) from (
@@ -152,13 +158,15 @@ select 8, l.w, extract(day from l.day)::int, 0, 0, 0, null, l.hours, null,
      where w_id = l.w and data = l.day
      union all select 2, id, 'работы №' || id || ': ' || coalesce(cnt, 0) || ' ч' from accounts_dep.fatigue
      where id_p = l.w and d_date = l.day) x)
-from (select w, day, sum(hours) as hours from anyone where w is not null group by w, day having sum(hours) > %2) l
+from day_hours l where l.hours > %2
 union all
-select 9, w_id, extract(day from data)::int, smena, 0, 0, null, count(*), null, string_agg('№' || id, ', ' order by id)
-from output where time is null group by w_id, data, smena
-union all
-select 10, w_id, extract(day from data)::int, smena, 0, 0, null, count(*), null, string_agg('№' || id, ', ' order by id)
-from output where ok is null or ok not in (%3) group by w_id, data, smena
+select case when time is null then 9 else 10 end, w_id, extract(day from data)::int, smena, 0, 0, null, count(*), null,
+  string_agg('№' || id, ', ' order by id)
+from (select id, w_id, data, smena, time from accounts_dep.smena where data >= :from and data < :to and time is null
+  union all
+  select id, w_id, data, smena, 0 from accounts_dep.smena
+  where data >= :from and data < :to and (ok is null or ok not in (%3))) o
+group by time is null, w_id, data, smena
 union all
 select 12, o.w, extract(day from o.day)::int, coalesce(o.shift, 0), o.src, o.what, null, o.value::numeric, null,
   case when o.src = 1 then 'выработка №' else 'работы №' end || o.id

@@ -181,6 +181,53 @@ private slots:
         QCOMPARE(SheetDifferences(3, 2031), 0);
     }
 
+    // A time-sheet line is compared whole with its rows and taken apart only
+    // when it differs: a key without a line, a line without rows, a second
+    // line of a key (its filled cells compared, its empty ones covered by the
+    // first); and rows without a worker, or both without hours and not accepted.
+    void cellsAndRowsOfEveryShape()
+    {
+        output(ivanov, march(3), 1, 8);
+        output(sidorov, march(6), 1, 20);
+        output(kuznetsov, march(8), 1, 8);
+        output(kuznetsov2, march(10), 1, QVariant(QMetaType(QMetaType::Int)), QStringLiteral("no"));
+        RebuildShifts(3, 2031);
+        exec(QStringLiteral("delete from accounts_dep.h_tabel where w_id = :w"), {{"w", ivanov}});
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d7) values (:w, 2, 3, 2031, 5)"),
+             {{"w", petrov}});
+        exec(QStringLiteral("drop index accounts_dep.h_tabel_shift_key"));
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d6, d9) values (:w, 1, 3, 2031, 20, 4)"),
+             {{"w", sidorov}});
+        exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year) values (:w, 1, 3, 2031)"),
+             {{"w", kuznetsov}});
+        const int nobodysOutput = idOf(QStringLiteral("insert into accounts_dep.smena (data, smena, time, ok) "
+                                                      "values ('2031-03-11', 1, 4, 'ok') returning id"));
+        const int nobodysWorks = idOf(QStringLiteral("insert into accounts_dep.fatigue (id_o, d_date, i_mnth, i_year, cnt, price) "
+                                                     "values (7777, '2031-03-12', 3, 2031, 2, 100) returning id"));
+        QStringList found;
+        for (const Finding &f : CheckMonth(3, 2031))
+            if (QList<FindingKind>{FindingKind::ShiftCell, FindingKind::NotListed, FindingKind::NoHours,
+                                   FindingKind::NotAccepted}
+                    .contains(f.kind))
+                found << findingKeys({f}).join(QString()) + QLatin1Char('|') + f.text + QLatin1Char('|') + f.rows;
+        QCOMPARE(found, QStringList({
+                            "shift-cell|Иванов И.И. (№ 1)|2031-03-03|1|Смена 1, 3 число: в табеле пусто, по строкам "
+                            "выработки 8 ч.|№" + QString::number(idOf(QStringLiteral("select min(id) from accounts_dep.smena"))) +
+                                ": 8 ч",
+                            "shift-cell|Петров П.П. (№ 2)|2031-03-07|2|Смена 2, 7 число: в табеле 5 ч, по строкам выработки "
+                            "строк нет.|",
+                            "shift-cell|Сидоров С.С. (№ 3)|2031-03-09|1|Смена 1, 9 число: в табеле 4 ч, по строкам выработки "
+                            "строк нет.|",
+                            "not-listed|(без работника)|2031-03-11|0|Строки без работника: строк выработки 1, строк работ 1.|"
+                            "выработка №" + QString::number(nobodysOutput) + ", работы №" + QString::number(nobodysWorks),
+                            "no-hours|кузнецов  к.к. (№ 6)|2031-03-10|1|Смена 1: строк выработки без часов: 1.|№" +
+                                QString::number(idOf(QStringLiteral("select id from accounts_dep.smena where time is null"))),
+                            "not-accepted|кузнецов  к.к. (№ 6)|2031-03-10|1|Смена 1: не принято строк: 1.|№" +
+                                QString::number(idOf(QStringLiteral("select id from accounts_dep.smena where time is null"))),
+                        }));
+        QCOMPARE(SheetDifferences(3, 2031), 3);
+    }
+
     // Each way a paper leaves rows out is a finding that names the paper, the
     // figures on it and by the rows, the rows left out and why.
     void checkReconcilesEveryPaper_data()
