@@ -411,21 +411,25 @@ QList<Paper> papers()
 // figures added up); and the time-sheet table's hours by worker.
 QString truthSql()
 {
-    return QStringLiteral(R"(chk_rows as (
-  select s.id, 1 as src, s.w_id as w, g.id_class_item as grp, 0 as kind, %1 as gross, s.time as hours
-  from accounts_dep.smena s left join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id where s.data >= :from and s.data < :to
-  union all
-  select f.id, 2, f.id_p, f.id_nom, f.id_o, %2, f.cnt from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to),
-chk_nets as (select w, sum(net) as net from (select w, %3 as net from chk_rows group by w, grp) g group by w),
+    // The rows are summed once by worker, group and kind; every figure comes
+    // from those few sums.
+    return QStringLiteral(R"(chk_parts as (
+  select w, grp, kind, count(*) as n, sum(hours) as hours, sum(gross) as gross from (
+    select s.w_id as w, g.id_class_item as grp, 0 as kind, %1 as gross, s.time as hours
+    from accounts_dep.smena s left join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id where s.data >= :from and s.data < :to
+    union all
+    select f.id_p, f.id_nom, f.id_o, %2, f.cnt from accounts_dep.fatigue f where f.d_date >= :from and f.d_date < :to) r
+  group by w, grp, kind),
+chk_nets as (select w, sum(net) as net from (select w, %3 as net from chk_parts group by w, grp) g group by w),
 chk_truth as (
-  select r.w, count(*) filter (where kind = 0) as out_rows, count(*) filter (where kind = 7777) as rows7,
-    count(*) filter (where kind = 7778) as rows8,
+  select r.w, coalesce(sum(n) filter (where kind = 0), 0) as out_rows, coalesce(sum(n) filter (where kind = 7777), 0) as rows7,
+    coalesce(sum(n) filter (where kind = 7778), 0) as rows8,
     sum(hours) filter (where kind = 0) as out_hours, sum(gross) filter (where kind = 0) as out_money,
     sum(hours) filter (where kind = 7777) as h7, sum(gross) filter (where kind = 7777) as m7,
     sum(hours) filter (where kind = 7778) as h8, sum(gross) filter (where kind = 7778) as m8,
     sum(hours) filter (where kind <> 0) as works_hours, sum(gross) filter (where kind <> 0) as works_money,
     sum(gross) as money, n.net
-  from chk_rows r join chk_nets n on n.w = r.w group by r.w, n.net),
+  from chk_parts r join chk_nets n on n.w = r.w group by r.w, n.net),
 chk_table as (select w_id as w, sum(%4) as hours from accounts_dep.h_tabel where month = :month and year = :year
   group by w_id))")
         .arg(OutputAmount(QStringLiteral("s")), WorksAmount(QStringLiteral("f")),
