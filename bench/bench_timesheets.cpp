@@ -196,10 +196,47 @@ int main(int argc, char **argv)
     // as in the demo month, so the check finds what a month has, not 46,500 findings.
     run(QStringLiteral("update accounts_dep.smena set ok = 'ok' where data >= '2035-01-01' and data < '2035-02-01' "
                        "and id % 100 <> 0"));
+    // A month's rows are accepted over the month and the server cleans up behind;
+    // the update above leaves every row's old version for the next readers instead.
+    run(QStringLiteral("vacuum analyze accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel"));
     const double rebuild = medianMs(5, [] { RebuildShifts(kMonth, kYear); });
-    const double check = medianMs(5, [] { CheckMonth(kMonth, kYear); });
+    // The check's reconciliation of the papers is one statement among its
+    // others, timed from its sending to the next one's; its anchor is the
+    // papers' own statements, the rest's is the rebuild. A check of its own
+    // reads on the reading connection.
+    Connection *reader = DataModule6->ADO_DB.reader();
+    std::vector<double> checks, reconciliations;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        std::vector<std::pair<QByteArray, qint64>> sent;
+        reader->setObserver([&](const QByteArray &sql, int, const unsigned *, const char *const *, const int *) {
+            sent.emplace_back(sql.left(20), clock.nsecsElapsed());
+        });
+        clock.start();
+        CheckMonth(kMonth, kYear);
+        sent.emplace_back(QByteArray(), clock.nsecsElapsed());
+        reader->setObserver(nullptr);
+        checks.push_back(sent.back().second / 1e6);
+        for (size_t k = 0; k + 1 < sent.size(); ++k)
+            if (sent[k].first.startsWith("with chk_parts"))
+                reconciliations.push_back((sent[k + 1].second - sent[k].second) / 1e6);
+    }
+    const double check = median(checks);
+    const double reconciliation = median(reconciliations);
+    const double papers = medianMs(5, [&] {
+        for (const QString &sql : ReconciledStatements()) {
+            Dataset q(reader, QStringLiteral("q"));
+            q.setSql(sql);
+            SetMonth(&q, kMonth, kYear);
+            q.open();
+        }
+    });
     printf("month check of that month: %.1f ms; the shift rebuild: %.1f ms; check / rebuild = %.2f\n", check, rebuild,
            check / rebuild);
+    printf("  without the papers: %.1f ms; check without the papers / rebuild = %.2f\n", check - reconciliation,
+           (check - reconciliation) / rebuild);
+    printf("  the papers reconciled: %.1f ms; their %d statements one by one: %.1f ms; reconciliation / papers = %.2f\n",
+           reconciliation, int(ReconciledStatements().size()), papers, reconciliation / papers);
     const double line = medianMs(5, [] { SheetDifferences(kMonth, kYear); });
     const double sheet = medianMs(5, [] {
         Dataset q(&DataModule6->ADO_DB, QStringLiteral("q"));

@@ -123,12 +123,15 @@ void RefuseOutsized(const OutsizedValue &found)
 QString OutsizedRowsSql()
 {
     // The same tests as OutsizedOutput and OutsizedWorks, in the same order;
-    // "not (x <= limit)" also takes a price that is no number.
+    // "not (x <= limit)" also takes a price that is no number. An output row
+    // of small figures (every row of a plant) is passed by comparisons alone,
+    // before its amount is worked out in floating point.
     return QStringLiteral(R"(select 1 as src, s.id, s.w_id as w, s.data as day, s.smena as shift,
   case when not (abs(s.kol_vo) <= %1) then 1 when not (abs((s.kol_vo - s.brak) * s.cena) <= %1) then 2 else 3 end as what,
   case when not (abs(s.kol_vo) <= %1) then s.kol_vo::float8 when not (abs((s.kol_vo - s.brak) * s.cena) <= %1)
     then (s.kol_vo - s.brak) * s.cena else s.time end as value
 from accounts_dep.smena s where s.data >= :from and s.data < :to
+  and not (abs(s.kol_vo) < 10000 and s.brak between -10000 and 10000 and abs(s.cena) < 1000 and s.time between 0 and %2)
   and (not (abs(s.kol_vo) <= %1) or not (abs((s.kol_vo - s.brak) * s.cena) <= %1) or s.time < 0 or s.time > %2)
 union all
 select 2, f.id, f.id_p, f.d_date, 0, case when f.cnt < 0 or f.cnt > %2 then 3 else 2 end,

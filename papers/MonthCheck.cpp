@@ -686,6 +686,14 @@ QList<Finding> CheckMonth(int month, int year)
     return found;
 }
 
+QStringList ReconciledStatements()
+{
+    QStringList statements;
+    for (const Paper &paper : papers())
+        statements << paper.sql;
+    return statements;
+}
+
 int SheetDifferences(int month, int year)
 {
     return MonthRows(QStringLiteral("select count(*) from (") + cellDifferencesSql() + QStringLiteral(") d"),

@@ -54,6 +54,9 @@ struct Finding {
 // without the coefficient that differ make a finding naming the rows left
 // out and why. A month without findings is one whose every paper agrees.
 QList<Finding> CheckMonth(int month, int year);
+// The statements of the papers the check reconciles, each taking the month's
+// values by name.
+QStringList ReconciledStatements();
 // How many time-sheet cells of the month differ from their rows: the sheet
 // screens' quiet line. No dearer than the sheets' own statements.
 int SheetDifferences(int month, int year);

@@ -435,6 +435,42 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("выработка №%1: %2").arg(id).arg(amount)), qPrintable(run.err));
     }
 
+    // Rows written by the enterprise system at the limits: which the check
+    // lists as more than a paper holds, and as what (the first word of its text).
+    void outsizedAtTheLimits_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<int>("defects");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("small") << 9999.0 << 0 << 999.0 << 8 << "";
+        QTest::newRow("many defects") << 9999.0 << -30000 << 999.0 << 8 << "";
+        QTest::newRow("quantity at the limit") << 99999999.99 << 0 << 1.0 << 8 << "";
+        QTest::newRow("quantity beyond") << 100000000.0 << 0 << 0.0 << 8 << "Количество";
+        QTest::newRow("amount beyond") << 50000.0 << 0 << 2000.0 << 8 << "Сумма";
+        QTest::newRow("price no number") << 1.0 << 0 << qQNaN() << 8 << "Сумма";
+        QTest::newRow("hours below 0") << 1.0 << 0 << 1.0 << -1 << "Часов";
+        QTest::newRow("hours beyond a month") << 1.0 << 0 << 1.0 << 745 << "Часов";
+        QTest::newRow("a month's hours") << 1.0 << 0 << 1.0 << 744 << "";
+    }
+    void outsizedAtTheLimits()
+    {
+        QFETCH(double, quantity);
+        QFETCH(int, defects);
+        QFETCH(double, price);
+        QFETCH(int, hours);
+        QFETCH(QString, found);
+        exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok) "
+                            "values (:w, :i, :o, :c, :q, :b, '2031-03-12', 1, :t, 'ok')"),
+             {{"w", ivanov}, {"i", product}, {"o", oper}, {"c", price}, {"q", quantity}, {"b", defects}, {"t", hours}});
+        QStringList outsized;
+        for (const Finding &f : CheckMonth(3, 2031))
+            if (f.kind == FindingKind::Outsized)
+                outsized << f.text.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(outsized, found.isEmpty() ? QStringList() : QStringList{found});
+    }
+
     // The close commits the rebuilt and signed month first; when the check
     // after it fails (the reports it reconciles read the kinds), month-end
     // says so with a code of its own.
