@@ -77,6 +77,12 @@ void DatasetModel::columnsOfFields()
         for (int f = 0; dataset_ && f < dataset_->fieldCount(); ++f)
             columns_ << GridColumn{dataset_->fieldName(f), dataset_->fieldName(f)};
     }
+    fieldOf_.clear();
+    displayMasks_.clear();
+    for (const GridColumn &col : std::as_const(columns_)) {
+        fieldOf_ << (dataset_ ? dataset_->fieldIndex(col.field) : -1);
+        displayMasks_ << GroupedMask(col.mask);
+    }
 }
 
 void DatasetModel::setColumns(const QList<GridColumn> &columns)
@@ -139,11 +145,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const QVariant v = dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
-        return displayText(v, role == Qt::DisplayRole ? GroupedMask(col.mask) : QString());
+        const QVariant v = dataset_->valueAt(index.row(), fieldOf_.at(index.column()));
+        return displayText(v, role == Qt::DisplayRole ? displayMasks_.at(index.column()) : QString());
     }
     case ValueRole:
-        return dataset_->valueAt(index.row(), dataset_->fieldIndex(col.field));
+        return dataset_->valueAt(index.row(), fieldOf_.at(index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
     case Qt::FontRole:

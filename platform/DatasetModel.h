@@ -79,6 +79,10 @@ private:
 
     QPointer<Dataset> dataset_;
     QList<GridColumn> columns_;
+    // Each column's field in the dataset's answer and its display mask, found
+    // once per answer: a list's cells are read thousands of times.
+    QVector<int> fieldOf_;
+    QStringList displayMasks_;
     Styler styler_;
     QFont font_;
     bool editable_ = false;

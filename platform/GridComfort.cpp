@@ -1,6 +1,8 @@
 #include "GridComfort.h"
 
 #include "DatasetModel.h"
+#include "Format.h"
+#include "RowSource.h"
 #include "Handler.h"
 #include "Messages.h"
 
@@ -15,6 +17,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 
 bool IsWorkerNameField(const QString &field)
 {
@@ -140,6 +143,35 @@ void AddRowCommand(QTableView *view, const QString &text, const QKeySequence &ke
     handle(action, &QAction::triggered, view, command);
 }
 
+namespace {
+// The shape an amount takes under a mask of fixed decimals, told by its value
+// alone: the digits before the point, a sign, and whether it rounds to zero
+// (a sign may then go). Amounts of one shape print equally wide, digit for
+// digit; -1 when the value is no plain number, whose text must be measured.
+int shapeKey(const QVariant &raw, int decimals)
+{
+    switch (raw.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return -1;
+    }
+    const double value = raw.toDouble();
+    if (!std::isfinite(value))
+        return -1;
+    const double rounded = std::fabs(RoundTo(value, decimals));
+    int digits = 1;
+    for (double bound = 10; bound <= rounded; bound *= 10)
+        ++digits;
+    return digits * 4 + (value < 0 ? 2 : 0) + (rounded == 0 ? 1 : 0);
+}
+} // namespace
+
 void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
 {
     const QAbstractItemModel *model = view->model();
@@ -153,25 +185,52 @@ void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
     for (char d = '1'; d <= '9'; ++d)
         if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widestDigit))
             widestDigit = QLatin1Char(d);
+    // An amount's width is that of its shape: every digit stands in for the
+    // font's widest, so each shape (say "0 000,00") is measured once however
+    // many amounts have it (measuring shapes the text, and a list has thousands).
+    auto shapeWidth = [&](QString shape) {
+        for (QChar &ch : shape)
+            if (ch.isDigit())
+                ch = widestDigit;
+        return metrics.horizontalAdvance(shape);
+    };
     for (int c = 0; c < columns.size() && c < model->columnCount(); ++c) {
-        if (!columns[c].visible || !columns[c].mask.contains(QLatin1Char('.')))
+        const QString &mask = columns[c].mask;
+        const int point = mask.indexOf(QLatin1Char('.'));
+        if (!columns[c].visible || point < 0)
             continue;
-        // An amount's width is that of its shape: every digit stands in for
-        // the font's widest, so each shape (say "0 000,00") is measured once
-        // however many amounts have it (measuring shapes the text, and a list
-        // has thousands).
+        // Under fixed decimals ("0.00") the shape follows from the value, and
+        // only the largest amount of each shape is formatted; decimals that
+        // may go ("0.00##") are read from every text.
+        const QStringView decimals = QStringView(mask).mid(point + 1);
+        const bool fixed = std::all_of(decimals.begin(), decimals.end(), [](QChar ch) { return ch == QLatin1Char('0'); });
         int widest = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        QHash<int, std::pair<double, int>> largestOfShape; // shape -> (magnitude, row)
         QSet<QString> measured;
         for (int r = 0; r < model->rowCount(); ++r) {
-            QString shape = model->index(r, c).data().toString();
-            for (QChar &ch : shape)
-                if (ch.isDigit())
-                    ch = widestDigit;
+            const QModelIndex index = model->index(r, c);
+            if (fixed) {
+                const QVariant raw = index.data(ValueRole);
+                if (raw.isValid() && raw.isNull())
+                    continue;
+                if (const int key = shapeKey(raw, int(decimals.size())); key >= 0) {
+                    const double magnitude = std::fabs(raw.toDouble());
+                    auto largest = largestOfShape.find(key);
+                    if (largest == largestOfShape.end())
+                        largestOfShape.insert(key, {magnitude, r});
+                    else if (magnitude > largest->first)
+                        *largest = {magnitude, r};
+                    continue;
+                }
+            }
+            QString shape = index.data().toString();
             if (!measured.contains(shape)) {
                 measured.insert(shape);
-                widest = qMax(widest, metrics.horizontalAdvance(shape));
+                widest = qMax(widest, shapeWidth(shape));
             }
         }
+        for (const auto &[magnitude, row] : std::as_const(largestOfShape))
+            widest = qMax(widest, shapeWidth(model->index(row, c).data().toString()));
         view->setColumnWidth(c, qMax(columns[c].width, widest + padding));
     }
 }

@@ -159,6 +159,17 @@ T numberOf(const char *text, int length)
     return value;
 }
 
+// A date as the server writes it ("2031-03-12"); other forms (years past
+// 9999, "infinity") through Qt's reading.
+QDate dateOf(const char *text, int length)
+{
+    auto digit = [&](int i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (length == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
+        digit(6) && digit(8) && digit(9))
+        return QDate(numberOf<int>(text, 4), numberOf<int>(text + 5, 2), numberOf<int>(text + 8, 2));
+    return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+}
+
 QVariant valueOf(const char *text, int length, QMetaType type)
 {
     const QByteArray raw = QByteArray::fromRawData(text, length);
@@ -174,7 +185,7 @@ QVariant valueOf(const char *text, int length, QMetaType type)
             value = raw.toDouble();
         return value;
     }
-    case QMetaType::QDate: return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case QMetaType::QDate: return dateOf(text, length);
     case QMetaType::QTime: return QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs);
     case QMetaType::QDateTime: {
         QString t = QString::fromLatin1(raw);
@@ -291,10 +302,11 @@ QVector<ResultField> fieldsOf(const PgResult &result)
 
 QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultField> &fields)
 {
-    QVector<QVariant> values(fields.size());
+    QVector<QVariant> values;
+    values.reserve(fields.size());
     for (int c = 0; c < fields.size(); ++c)
-        values[c] = result.isNull(row, c) ? QVariant(fields[c].type)
-                                          : valueOf(result.value(row, c), result.length(row, c), fields[c].type);
+        values.push_back(result.isNull(row, c) ? QVariant(fields[c].type)
+                                               : valueOf(result.value(row, c), result.length(row, c), fields[c].type));
     return values;
 }
 

@@ -351,6 +351,44 @@ private slots:
         QVERIFY(grid.columnWidth(1) > QFontMetrics(bold).horizontalAdvance(QStringLiteral("12\u00A0345\u00A0678,90")));
     }
 
+    // The widest amount is found by its shape: the sign, digits a rounding
+    // adds, and decimals a mask lets go are each a shape of their own.
+    void amountColumnsFitEveryShape_data()
+    {
+        QTest::addColumn<QString>("amounts");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("a sign") << "99999.99, -99999.99, 5" << "#0.00" << "-99\u00A0999,99";
+        QTest::newRow("rounded up a digit") << "9999.99, 9999.999" << "#0.00" << "10\u00A0000,00";
+        QTest::newRow("negative rounding to zero") << "-0.001, -1" << "#0.00" << "-1,00";
+        QTest::newRow("decimals that go") << "9.99, 1.2345, 10" << "#0.00##" << "1,2345";
+        QTest::newRow("whole numbers") << "7, 12345" << "#0.00" << "12\u00A0345,00";
+    }
+    void amountColumnsFitEveryShape()
+    {
+        QFETCH(QString, amounts);
+        QFETCH(QString, mask);
+        QFETCH(QString, widest);
+        QStringList rows;
+        for (const QString &a : amounts.split(QStringLiteral(", ")))
+            rows << QStringLiteral("(%1::float8)").arg(a);
+        Dataset ds(&DataModule6->ADO_DB, QStringLiteral("amounts"));
+        ds.setSql(QStringLiteral("select * from (values %1) v(summa)").arg(rows.join(QStringLiteral(", "))));
+        ds.open();
+        DataGrid grid(nullptr, QStringLiteral("grid"));
+        grid.setColumns({{QStringLiteral("summa"), QStringLiteral("С"), 10, {}, true, QColor(), mask}});
+        grid.setDataset(&ds);
+        QStringList shown;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            shown << grid.model()->index(r, 0).data().toString();
+        QVERIFY2(shown.contains(widest), qPrintable(shown.join(QStringLiteral(" | "))));
+        QFont bold = grid.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (const QString &text : shown)
+            QVERIFY2(grid.columnWidth(0) > metrics.horizontalAdvance(text), qPrintable(text));
+    }
+
     void gridSortsFindsAndCopies()
     {
         Dataset *ds = kinds();
