@@ -188,11 +188,11 @@ void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
     // An amount's width is that of its shape: every digit stands in for the
     // font's widest, so each shape (say "0 000,00") is measured once however
     // many amounts have it (measuring shapes the text, and a list has thousands).
-    auto shapeWidth = [&](QString shape) {
-        for (QChar &ch : shape)
+    auto shapeOf = [&](QString text) {
+        for (QChar &ch : text)
             if (ch.isDigit())
                 ch = widestDigit;
-        return metrics.horizontalAdvance(shape);
+        return text;
     };
     for (int c = 0; c < columns.size() && c < model->columnCount(); ++c) {
         const QString &mask = columns[c].mask;
@@ -223,14 +223,14 @@ void FitAmountColumns(QTableView *view, const QList<GridColumn> &columns)
                     continue;
                 }
             }
-            QString shape = index.data().toString();
+            const QString shape = shapeOf(index.data().toString());
             if (!measured.contains(shape)) {
                 measured.insert(shape);
-                widest = qMax(widest, shapeWidth(shape));
+                widest = qMax(widest, metrics.horizontalAdvance(shape));
             }
         }
         for (const auto &[magnitude, row] : std::as_const(largestOfShape))
-            widest = qMax(widest, shapeWidth(model->index(row, c).data().toString()));
+            widest = qMax(widest, metrics.horizontalAdvance(shapeOf(model->index(row, c).data().toString())));
         view->setColumnWidth(c, qMax(columns[c].width, widest + padding));
     }
 }
