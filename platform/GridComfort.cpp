@@ -145,9 +145,9 @@ void AddRowCommand(QTableView *view, const QString &text, const QKeySequence &ke
 
 namespace {
 // The shape an amount takes under a mask of fixed decimals, told by its value
-// alone: the digits before the point, a sign, and whether it rounds to zero
-// (a sign may then go). Amounts of one shape print equally wide, digit for
-// digit; -1 when the value is no plain number, whose text must be measured.
+// alone: the digits before the point and a sign. The largest amount of a shape
+// prints at least as wide as the others, digit for digit; -1 when the value is
+// no plain number, whose text must be measured.
 int shapeKey(const QVariant &raw, int decimals)
 {
     switch (raw.typeId()) {
@@ -168,7 +168,7 @@ int shapeKey(const QVariant &raw, int decimals)
     int digits = 1;
     for (double bound = 10; bound <= rounded; bound *= 10)
         ++digits;
-    return digits * 4 + (value < 0 ? 2 : 0) + (rounded == 0 ? 1 : 0);
+    return digits * 2 + (value < 0 ? 1 : 0);
 }
 } // namespace
 
