@@ -64,9 +64,15 @@ QString ForEachDay(const QString &pattern, const QString &separator)
 
 QString DaySums(const QString &value, const QString &dateColumn)
 {
-    return ForEachDay(QStringLiteral("sum(coalesce(") + value + QStringLiteral(", 0)) filter (where extract(day from ") +
-                          dateColumn + QStringLiteral(") = %1)"),
-                      QStringLiteral(",\n"));
+    // Each day's filter compares the date with a constant the server folds
+    // once; a day number computed from the date would be computed 31 times a row.
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("sum(coalesce(%1, 0)) filter (where %2 = :from::date + %3) as d%4")
+                    .arg(value, dateColumn)
+                    .arg(d - 1)
+                    .arg(d);
+    return days.join(QStringLiteral(",\n"));
 }
 
 void SetShiftDayHours(int workerId, int shift, const QDate &day)

@@ -14,7 +14,7 @@
 // The 31 days of a month row in SQL: `pattern` with %1 the day (1..31), joined by `separator`.
 QString ForEachDay(const QString &pattern, const QString &separator = QStringLiteral(", "));
 // The 31 sums of `value` over the rows dated on each day by `dateColumn`
-// (rows without a value count 0), for d1..d31.
+// (rows without a value count 0), as d1..d31; the month starts at :from.
 QString DaySums(const QString &value, const QString &dateColumn);
 
 // Sets the day's cell of the worker's shift row to the hours of his output

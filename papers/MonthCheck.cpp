@@ -50,7 +50,6 @@ QString cellDifferencesSql()
 {
     const QString cells = ForEachDay(QStringLiteral("h.d%1"));
     const QString sums = ForEachDay(QStringLiteral("s.d%1"));
-    const QString daySums = ForEachDay(QStringLiteral("sum(coalesce(v, 0)) filter (where day = %1) as d%1"));
     return QStringLiteral(R"(select kind, w_id, day, shift, works, night, grp, a::numeric, b::numeric from (
   select l.kind, l.w_id, c.day::int as day, l.shift, l.works, l.night, l.grp, c.a, c.b, l.covered,
     bool_or(c.a is not null) over k as filled, row_number() over k as nth
@@ -59,24 +58,22 @@ QString cellDifferencesSql()
       null::int as grp, array[%1] as a, array[%2] as b, (%1) is distinct from (%2) as differs
     from (select * from accounts_dep.h_tabel where month = :month and year = :year and smena > 0) h
     full join (select w_id, smena, %3
-      from (select w_id, smena, time as v, data - :from::date + 1 as day from accounts_dep.smena
-        where data >= :from and data < :to and smena > 0 and w_id is not null) o
+      from accounts_dep.smena where data >= :from and data < :to and smena > 0 and w_id is not null
       group by w_id, smena) s on s.w_id = h.w_id and s.smena = h.smena
     union all
     select 2, coalesce(h.w_id, s.id_p), 0, coalesce(h.i_type, s.id_o), coalesce(h.i_night, s.i_night),
       nullif(coalesce(h.nom, s.nom), 0), array[%1], array[%2], (%1) is distinct from (%2)
     from (select *, coalesce(id_nom, 0) as nom from accounts_dep.h_tabel where month = :month and year = :year and smena = 0) h
-    full join (select id_p, id_o, i_night, nom, %3
-      from (select id_p, id_o, coalesce(i_night, 0) as i_night, coalesce(id_nom, 0) as nom, cnt as v,
-          d_date - :from::date + 1 as day
-        from accounts_dep.fatigue where d_date >= :from and d_date < :to and id_p is not null) w
-      group by id_p, id_o, i_night, nom) s
+    full join (select id_p, id_o, coalesce(i_night, 0) as i_night, coalesce(id_nom, 0) as nom, %4
+      from accounts_dep.fatigue where d_date >= :from and d_date < :to and id_p is not null
+      group by id_p, id_o, coalesce(i_night, 0), coalesce(id_nom, 0)) s
       on s.id_p = h.w_id and s.id_o = h.i_type and s.i_night = h.i_night and s.nom = h.nom) lines) l
   cross join lateral unnest(l.a, l.b) with ordinality as c(a, b, day)
   where l.differs
   window k as (partition by l.kind, l.w_id, l.shift, l.works, l.night, l.grp, c.day)) x
 where a is distinct from b and (a is not null or not covered and not filled and nth = 1))")
-        .arg(cells, sums, daySums);
+        .arg(cells, sums, DaySums(QStringLiteral("time"), QStringLiteral("data")),
+             DaySums(QStringLiteral("cnt"), QStringLiteral("d_date")));
 }
 
 // The rows behind a differing cell, read by the worker's indexes for the few found.
