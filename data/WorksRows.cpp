@@ -112,11 +112,13 @@ QString AveragePricesSql()
     // Each worker with such rows has his month summed once per night and
     // weekend mark that his rows carry (his rows read by his index), with the
     // very terms of the per-row formula, and the rows take their price by a
-    // join instead of a lookup per row.
+    // join instead of a lookup per row. The sums are computed once
+    // (materialized): the month's rows are often more than the planner
+    // guesses, and a nested loop would sum a worker's month again per row.
     return QStringLiteral("average_rows as (select f.id, f.id_p, f.i_night, f.i_holiday from accounts_dep.fatigue f where ") +
            AverageRowsOf(QStringLiteral("f")) + QStringLiteral("),\n"
         "average_marks as (select distinct id_p, i_night, i_holiday from average_rows),\n"
-        "average_earned as (select k.id_p as w_id, k.i_night, k.i_holiday, e.hours, e.money from average_marks k "
+        "average_earned as materialized (select k.id_p as w_id, k.i_night, k.i_holiday, e.hours, e.money from average_marks k "
         "cross join lateral (select sum(s.time) as hours, "
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
         "from accounts_dep.smena s where s.w_id = k.id_p and s.data<:to and s.data>=:from) e),\n"
