@@ -111,20 +111,18 @@ QString AveragePricesSql()
 {
     // Each worker with such rows has his month summed once per night and
     // weekend mark that his rows carry (his rows read by his index), with the
-    // very terms of the per-row formula, and the rows take their price by a
-    // join instead of a lookup per row. The sums are computed once
-    // (materialized): the month's rows are often more than the planner
-    // guesses, and a nested loop would sum a worker's month again per row.
-    return QStringLiteral("average_rows as (select f.id, f.id_p, f.i_night, f.i_holiday from accounts_dep.fatigue f where ") +
-           AverageRowsOf(QStringLiteral("f")) + QStringLiteral("),\n"
-        "average_marks as (select distinct id_p, i_night, i_holiday from average_rows),\n"
-        "average_earned as materialized (select k.id_p as w_id, k.i_night, k.i_holiday, e.hours, e.money from average_marks k "
+    // very terms of the per-row formula, and his rows of that mark take the
+    // price from there: no join of rows to sums the planner could get wrong.
+    // The prices are computed once (materialized), whatever reads them after.
+    return QStringLiteral("average_marks as (select f.id_p, f.i_night, f.i_holiday, array_agg(f.id) as ids "
+                          "from accounts_dep.fatigue f where ") +
+           AverageRowsOf(QStringLiteral("f")) + QStringLiteral(" group by f.id_p, f.i_night, f.i_holiday),\n"
+        "average_prices as materialized (select r.id, coalesce(case when coalesce(e.hours,0)=0 then 0 else "
+        "round(coalesce(e.money/e.hours,0)::numeric, 2) end,0) as price from average_marks k "
         "cross join lateral (select sum(s.time) as hours, "
         "sum((s.kol_vo-s.brak)*((s.cena+s.cena*k.i_night*0.2)*(case when k.i_holiday = 0 then 1 else 2 end))) as money "
-        "from accounts_dep.smena s where s.w_id = k.id_p and s.data<:to and s.data>=:from) e),\n"
-        "average_prices as (select r.id, coalesce(case when coalesce(e.hours,0)=0 then 0 else "
-        "round(coalesce(e.money/e.hours,0)::numeric, 2) end,0) as price\n"
-        "from average_rows r left join average_earned e on e.w_id=r.id_p and e.i_night=r.i_night and e.i_holiday=r.i_holiday)");
+        "from accounts_dep.smena s where s.w_id = k.id_p and s.data<:to and s.data>=:from) e "
+        "cross join unnest(k.ids) as r(id))");
 }
 
 int ComputeAveragePrices(int month, int year)

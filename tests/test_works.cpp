@@ -270,16 +270,18 @@ private slots:
         exec(QStringLiteral("insert into accounts_dep.fatigue (id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
                             "price, i_holiday, i_night) values (:g, 7778, :i, :d, :m, :y, 1, 2, 1, 0, 0), (:g, 7778, :i, "
                             ":d, :m, :y, 1, 2, 1, 1, 1), (:g, 7778, :p, :d, :m, :y, 1, 2, 99, 0, 0), (:g, 7777, :i, :d, :m, "
-                            ":y, 1, 2, 150, 0, 0)"),
+                            ":y, 1, 2, 150, 0, 0), (:g, 7778, :i, :d, :m, :y, 1, 2, 1, null, 0), "
+                            "(:g, 7778, :i, :d, :m, :y, 1, 2, 1, 0, null)"),
              {{"g", groupA}, {"i", ivanov}, {"p", petrov}, {"d", first.addDays(1)}, {"m", month}, {"y", year}});
         partAveragePrices(month, year);
         const QList<QVariantList> expected = rows(QStringLiteral("select id, price from accounts_dep.fatigue order by id"));
         exec(QStringLiteral("update accounts_dep.fatigue set price = 1 where id_o = 7778"));
         ComputeAveragePrices(month, year);
         QCOMPARE(rows(QStringLiteral("select id, price from accounts_dep.fatigue order by id")), expected);
-        // 200 roubles in 12 hours: 16.67; night and weekend 16.67 x 1.2 x 2 = 40; no output: 0; maintenance kept.
+        // 200 roubles in 12 hours: 16.67; night and weekend 16.67 x 1.2 x 2 = 40; no output: 0; maintenance kept;
+        // a row without the weekend mark is priced as a weekend one (33.33), without the night mark at 0.
         QCOMPARE(rows(QStringLiteral("select price from accounts_dep.fatigue order by id")),
-                 (QList<QVariantList>{{16.67}, {40.0}, {0.0}, {150.0}}));
+                 (QList<QVariantList>{{16.67}, {40.0}, {0.0}, {150.0}, {33.33}, {0.0}}));
     }
 
     // Another copy saving an output row and moving a works row to another
