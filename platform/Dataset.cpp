@@ -38,16 +38,17 @@ void Dataset::setWriter(const RowWriter &writer)
     writer_.key = writer.key.toLower();
 }
 
-void Dataset::install(StatementResult &&data)
+void Dataset::install(AnswerRows &&answer)
 {
-    fields_ = std::move(data.fields);
+    fields_ = answer.fields();
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i) {
         const QString key = fields_[i].name.toLower();
         if (!fieldIndex_.contains(key))
             fieldIndex_.insert(key, i);
     }
-    rows_ = std::move(data.rows);
+    rows_ = QVector<QVector<QVariant>>(answer.size());
+    answer_ = std::move(answer);
     state_ = State::Browse;
     buffer_.clear();
     modifiedFields_.clear();
@@ -60,7 +61,7 @@ void Dataset::open()
 {
     if (active())
         return;
-    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_, true));
+    install(readAnswer(fromReader_ ? connection_->reader() : connection_, params_));
     emit reset();
     emit currentChanged();
 }
@@ -70,6 +71,7 @@ void Dataset::close()
     if (!active())
         return;
     state_ = State::Inactive;
+    answer_ = AnswerRows();
     rows_.clear();
     visible_.clear();
     buffer_.clear();
@@ -82,7 +84,7 @@ void Dataset::close()
 
 void Dataset::reopen(int recNo)
 {
-    install(runStatement(fromReader_ ? connection_->reader() : connection_, params_, true));
+    install(readAnswer(fromReader_ ? connection_->reader() : connection_, params_));
     if (recNo >= 1 && recNo <= visible_.size())
         cur_ = recNo - 1;
     emit reset();
@@ -100,7 +102,7 @@ void Dataset::refresh()
 void Dataset::reopenKeeping(const QString &keyField)
 {
     const int f = fieldIndex(keyField);
-    const QVariant key = f >= 0 && cur_ >= 0 && cur_ < visible_.size() ? rows_[visible_[cur_]][f] : QVariant();
+    const QVariant key = f >= 0 && cur_ >= 0 && cur_ < visible_.size() ? rowValue(visible_[cur_], f) : QVariant();
     reopen(recNo());
     if (key.isValid() && !key.isNull())
         locate(keyField, key);
@@ -175,7 +177,7 @@ QVariant Dataset::value(const QString &field) const
         return buffer_.value(i);
     if (cur_ < 0)
         return QVariant();
-    return rows_[visible_[cur_]][i];
+    return rowValue(visible_[cur_], i);
 }
 
 QString Dataset::text(const QString &field) const
@@ -204,7 +206,29 @@ QVariant Dataset::valueAt(int visibleRow, int field) const
         return QVariant();
     if (visibleRow == cur_ && state_ == State::Edit)
         return buffer_.value(field);
-    return rows_[visible_[visibleRow]].value(field);
+    return rowValue(visible_[visibleRow], field);
+}
+
+QVariant Dataset::rowValue(int row, int field) const
+{
+    if (row < 0 || row >= rows_.size())
+        return QVariant();
+    const QVector<QVariant> &values = rows_[row];
+    return values.isEmpty() ? answer_.value(row, field) : values.value(field);
+}
+
+QVector<QVariant> Dataset::rowAt(int row) const
+{
+    const QVector<QVariant> &values = rows_.at(row);
+    return values.isEmpty() ? answer_.row(row) : values;
+}
+
+void Dataset::settle()
+{
+    for (int i = 0; i < answer_.size() && i < rows_.size(); ++i)
+        if (rows_[i].isEmpty())
+            rows_[i] = answer_.row(i);
+    answer_ = AnswerRows();
 }
 
 void Dataset::rebuildVisible()
@@ -217,6 +241,7 @@ void Dataset::rebuildVisible()
     const int f = fieldIndex(sortField_);
     if (f < 0)
         return;
+    settle();
     // A group keeps its place: the rank of its first row in the statement's order.
     const int w = fieldIndex(sortWithin_);
     QHash<QString, int> rank;
@@ -325,7 +350,7 @@ bool Dataset::locate(const QString &field, const QVariant &value)
     if (f < 0)
         return false;
     for (int i = 0; i < visible_.size(); ++i) {
-        if (sameValue(rows_[visible_[i]][f], value)) {
+        if (sameValue(rowValue(visible_[i], f), value)) {
             moveTo(i);
             return true;
         }
@@ -368,7 +393,7 @@ void Dataset::edit()
         return;
     }
     state_ = State::Edit;
-    buffer_ = rows_[visible_[cur_]];
+    buffer_ = rowAt(visible_[cur_]);
     modifiedFields_.clear();
 }
 
@@ -399,7 +424,7 @@ void Dataset::post()
         changed.insert(fields_[i].name, buffer_[i]);
     const QVariantMap written = state_ == State::Insert
                                     ? writer_.insert(changed)
-                                    : writer_.update(rows_[visible_[cur_]][fieldIndex(writer_.key)], changed);
+                                    : writer_.update(rowValue(visible_[cur_], fieldIndex(writer_.key)), changed);
 
     QVector<QVariant> stored = buffer_;
     for (auto it = written.begin(); it != written.end(); ++it) {
@@ -455,7 +480,8 @@ void Dataset::remove()
     if (cur_ < 0)
         return;
     cancel();
-    writer_.remove(rows_[visible_[cur_]][fieldIndex(writer_.key)]);
+    writer_.remove(rowValue(visible_[cur_], fieldIndex(writer_.key)));
+    settle();
     rows_.removeAt(visible_[cur_]);
     const int keep = cur_;
     rebuildVisible();

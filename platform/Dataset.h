@@ -90,7 +90,7 @@ public:
     double number(const QString &field) const;
     // Value of a visible row, by field position.
     QVariant valueAt(int visibleRow, int field) const;
-    QVariant rowValue(int row, int field) const { return rows_.value(row).value(field); }
+    QVariant rowValue(int row, int field) const;
     QVariant rowValue(int row, const QString &field) const { return rowValue(row, fieldIndex(field)); }
 
     // Client-side filter over the fetched rows.
@@ -131,7 +131,12 @@ signals:
 
 private:
     using Field = ResultField;
-    void install(StatementResult &&data);
+    void install(AnswerRows &&answer);
+    // A row's values; rows still in the answer are read from it.
+    QVector<QVariant> rowAt(int row) const;
+    // Reads every row still in the answer into values: before the rows are
+    // sorted or one is removed (which moves the rows after it).
+    void settle();
     void rebuildVisible();
     // Applies the filter anew; the cursor stays on its record when the filter
     // lets it through, else goes to the first visible row.
@@ -148,6 +153,8 @@ private:
 
     QVector<Field> fields_;
     QHash<QString, int> fieldIndex_;
+    // Rows the answer still holds are empty here (see rowValue).
+    AnswerRows answer_;
     QVector<QVector<QVariant>> rows_;
     QVector<int> visible_;
     int cur_ = -1;

@@ -141,7 +141,6 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !dataset_ || index.column() >= columns_.size())
         return QVariant();
-    const GridColumn &col = columns_.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {

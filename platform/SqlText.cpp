@@ -310,6 +310,29 @@ QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultFie
     return values;
 }
 
+AnswerRows::AnswerRows(PgResult &&result)
+    : result_(std::make_shared<const PgResult>(std::move(result))), fields_(fieldsOf(*result_)), size_(result_->rows())
+{
+}
+
+QVariant AnswerRows::value(int row, int field) const
+{
+    if (row < 0 || row >= size_ || field < 0 || field >= fields_.size())
+        return QVariant();
+    return result_->isNull(row, field) ? QVariant(fields_[field].type)
+                                       : valueOf(result_->value(row, field), result_->length(row, field), fields_[field].type);
+}
+
+QVector<QVariant> AnswerRows::row(int row) const
+{
+    return row >= 0 && row < size_ ? rowOf(*result_, row, fields_) : QVector<QVariant>();
+}
+
+AnswerRows readAnswer(Connection *connection, const Params &params)
+{
+    return AnswerRows(BoundStatement(params).exec(connection));
+}
+
 StatementResult runStatement(Connection *connection, const Params &params, bool whole)
 {
     const BoundStatement statement(params);

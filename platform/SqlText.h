@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class Connection;
 class PgResult;
@@ -85,6 +86,29 @@ private:
 // A result's columns, and one of its rows as values of those columns' types.
 QVector<ResultField> fieldsOf(const PgResult &result);
 QVector<QVariant> rowOf(const PgResult &result, int row, const QVector<ResultField> &fields);
+
+// A whole answer as the server sent it, each value read into its type only
+// when asked for: a list shows a screenful of its rows, and reading every
+// value of every row first would cost more than fetching them. Copies share
+// the answer; reading is safe from several threads.
+class AnswerRows {
+public:
+    AnswerRows() = default;
+    explicit AnswerRows(PgResult &&result);
+    int size() const { return size_; }
+    const QVector<ResultField> &fields() const { return fields_; }
+    // Null past the last row or field.
+    QVariant value(int row, int field) const;
+    QVector<QVariant> row(int row) const;
+
+private:
+    std::shared_ptr<const PgResult> result_;
+    QVector<ResultField> fields_;
+    int size_ = 0;
+};
+
+// Runs a statement as runStatement does, its answer read whole and kept as sent.
+AnswerRows readAnswer(Connection *connection, const Params &params);
 
 // Runs a statement on the connection with its values bound as the server's
 // parameters (never written into the text), in one round trip. Throws

@@ -265,6 +265,76 @@ private slots:
                                      QStringLiteral("remove %1").arg(bend)}));
     }
 
+    // A row is read into values only when asked for: removing a row (which
+    // moves those after it), editing, appending and sorting leave every row
+    // with its own values.
+    void rowsKeepTheirValuesThroughChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing changed") << QStringList{} << QStringList{"Резка", "Гибка", "Сварка", "сборка", "Покраска"};
+        QTest::newRow("a middle row removed") << QStringList{"remove Гибка"}
+                                              << QStringList{"Резка", "Сварка", "сборка", "Покраска"};
+        QTest::newRow("edited, then a row before it removed")
+            << QStringList{"edit сборка", "remove Гибка"} << QStringList{"Резка", "Сварка", "сборка!", "Покраска"};
+        QTest::newRow("appended, then the first removed")
+            << QStringList{"append Гравировка", "remove Резка"}
+            << QStringList{"Гибка", "Сварка", "сборка", "Покраска", "Гравировка"};
+        QTest::newRow("sorted, then removed") << QStringList{"sort", "remove Сварка"}
+                                              << QStringList{"Покраска", "сборка", "Гибка", "Резка"};
+        QTest::newRow("filtered, then removed") << QStringList{"filter", "remove Сварка"}
+                                                << QStringList{"сборка"};
+    }
+    void rowsKeepTheirValuesThroughChanges()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        RowWriter writer;
+        writer.insert = [](const QVariantMap &changed) {
+            return QVariantMap{{QStringLiteral("id"), 99}, {QStringLiteral("vid"), changed.value(QStringLiteral("vid"))}};
+        };
+        writer.update = [](const QVariant &, const QVariantMap &) { return QVariantMap(); };
+        writer.remove = [](const QVariant &) {};
+        auto *ds = new Dataset(&DataModule6->ADO_DB, QStringLiteral("kinds"), this);
+        ds->setSql(QStringLiteral("select id, vid from accounts_dep.vid_oper order by id"));
+        ds->setWriter(writer);
+        ds->open();
+        const QString vid = QStringLiteral("vid");
+        for (const QString &step : steps) {
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const QString name = step.section(QLatin1Char(' '), 1);
+            if (what == QLatin1String("remove") || what == QLatin1String("edit"))
+                QVERIFY(ds->locate(vid, name));
+            if (what == QLatin1String("remove"))
+                ds->remove();
+            else if (what == QLatin1String("edit"))
+                ds->setValue(vid, name + QLatin1Char('!'));
+            else if (what == QLatin1String("append")) {
+                ds->append();
+                ds->setValue(vid, name);
+            } else if (what == QLatin1String("sort"))
+                ds->sortBy(QStringLiteral("id"), Qt::DescendingOrder);
+            else if (what == QLatin1String("filter")) {
+                ds->setFilter(Dataset::beginsWith(vid, QStringLiteral("с")));
+                ds->setFiltered(true);
+            }
+            ds->post();
+        }
+        QStringList shown;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            shown << ds->valueAt(r, ds->fieldIndex(vid)).toString();
+        QCOMPARE(shown, expected);
+        // Each row's key still goes with its name.
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            const QVariant id = ds->valueAt(r, ds->fieldIndex(QStringLiteral("id")));
+            if (id.toInt() != 99)
+                QCOMPARE(scalar(QStringLiteral("select vid from accounts_dep.vid_oper where id = :id"), {{"id", id}}).toString() +
+                             (steps.contains(QStringLiteral("edit ") + expected.value(r).chopped(1)) ? QStringLiteral("!")
+                                                                                                     : QString()),
+                         expected.value(r));
+        }
+    }
+
     void aDatasetWithoutAWriterIsNotEditable()
     {
         Dataset *ds = kinds();
