@@ -3,9 +3,9 @@
 // own through the program's save (locks, duplicate check, 24-hour rule,
 // time-sheet roll-up, notice), while tabel-batch closes and reopens the
 // previous month over and over, another prints a report, and a watching copy
-// keeps its register's list of the day live. Then the same copies send the
+// keeps its register's list of the day live. The same copies also send the
 // same statements through bare libpq, under the same background, for the
-// ratio. One line per N:
+// ratio (phases ours, bare, bare, ours). One line per N:
 //   load: clients=N saves=… saves_per_s=… p50_ms=… p99_ms=… lost=0 doubled=0
 //         deadlocks=0 bare_ratio=… register_p99_ms=… register_max_ms=… unseen=0 cells_off=0 closes=… prints=…
 //
@@ -502,43 +502,82 @@ double percentile(QList<double> values, double p)
     return values[qMin(int(values.size()) - 1, int(p * values.size()))];
 }
 
-// One size of load: our phase, then the bare one; the line; false when
-// anything was lost, doubled, deadlocked or left a cell wrong.
+// One of our phases on a day cleared for it, with what it left counted
+// before the next phase clears it.
+struct Ours {
+    Phase phase;
+    Counted counted;
+    int deadlocks = 0;
+};
+Ours ourPhase(const QStringList &connection, int clients, int saves, const Scene &scene)
+{
+    clearLoad(scene, connection);
+    const int deadlocksBefore = deadlocksSoFar();
+    Ours o;
+    o.phase = runPhase(connection, clients, saves, false, scene);
+    QThread::msleep(700); // the server's statistics catch up
+    o.deadlocks = qMax(o.phase.deadlocks, deadlocksSoFar() - deadlocksBefore);
+    o.counted = countRows(scene, o.phase);
+    return o;
+}
+
+// One size of load: our phases and the bare ones as ours, bare, bare, ours,
+// so that a slow moment of the machine (or a close's heavy step) weighs on
+// both alike; the line; false when anything was lost, doubled, deadlocked or
+// left a cell wrong.
 bool runLoad(const QStringList &connection, int clients, int saves, bool withBare)
 {
     const Scene scene = sceneOf();
-    clearLoad(scene, connection);
-    const int deadlocksBefore = deadlocksSoFar();
-    const Phase ours = runPhase(connection, clients, saves, false, scene);
-    QThread::msleep(700); // the server's statistics catch up
-    const int deadlocks = qMax(ours.deadlocks, deadlocksSoFar() - deadlocksBefore);
-    const Counted counted = countRows(scene, ours);
-    QList<double> lags;
-    int unseen = 0;
-    for (auto it = ours.committed.cbegin(); it != ours.committed.cend(); ++it) {
-        if (!ours.seenAt.contains(it.key()))
-            ++unseen;
-        else
-            lags << double(ours.seenAt.value(it.key()) - it.value());
-    }
-    const double perSecond = ours.latencies.size() / ours.seconds;
+    QList<Ours> ours{ourPhase(connection, clients, saves, scene)};
     QString bareRatio = QStringLiteral("-");
     if (withBare) {
-        clearLoad(scene, connection);
-        const Phase bare = runPhase(connection, clients, saves, true, scene);
-        bareRatio = QString::number(bare.latencies.size() / bare.seconds / perSecond, 'f', 2);
-        if (bare.errors > 0)
-            fprintf(stderr, "bench_load: the bare copies' statements failed %d times\n", bare.errors);
+        double bareSaves = 0;
+        double bareSeconds = 0;
+        for (int i = 0; i < 2; ++i) {
+            clearLoad(scene, connection);
+            const Phase bare = runPhase(connection, clients, saves, true, scene);
+            bareSaves += bare.latencies.size();
+            bareSeconds += bare.seconds;
+            if (bare.errors > 0)
+                fprintf(stderr, "bench_load: the bare copies' statements failed %d times\n", bare.errors);
+        }
+        ours << ourPhase(connection, clients, saves, scene);
+        double oursSaves = 0;
+        double oursSeconds = 0;
+        for (const Ours &o : ours) {
+            oursSaves += o.phase.latencies.size();
+            oursSeconds += o.phase.seconds;
+        }
+        bareRatio = QString::number(bareSaves / bareSeconds / (oursSaves / oursSeconds), 'f', 2);
     }
     clearLoad(scene, connection);
-    const int lost = counted.lost + ours.errors;
+    QList<double> latencies;
+    QList<double> lags;
+    double seconds = 0;
+    int lost = 0, doubled = 0, deadlocks = 0, cellsOff = 0, unseen = 0, closes = 0, prints = 0;
+    for (const Ours &o : ours) {
+        latencies << o.phase.latencies;
+        seconds += o.phase.seconds;
+        lost += o.counted.lost + o.phase.errors;
+        doubled += o.counted.doubled;
+        deadlocks += o.deadlocks;
+        cellsOff += o.counted.cellsOff;
+        closes += o.phase.closes;
+        prints += o.phase.prints;
+        for (auto it = o.phase.committed.cbegin(); it != o.phase.committed.cend(); ++it) {
+            if (!o.phase.seenAt.contains(it.key()))
+                ++unseen;
+            else
+                lags << double(o.phase.seenAt.value(it.key()) - it.value());
+        }
+    }
     printf("load: clients=%d saves=%lld saves_per_s=%.0f p50_ms=%.1f p99_ms=%.1f lost=%d doubled=%d deadlocks=%d "
            "bare_ratio=%s register_p99_ms=%.0f register_max_ms=%.0f unseen=%d cells_off=%d closes=%d prints=%d\n",
-           clients, static_cast<long long>(ours.latencies.size()), perSecond, percentile(ours.latencies, 0.5),
-           percentile(ours.latencies, 0.99), lost, counted.doubled, deadlocks, qPrintable(bareRatio), percentile(lags, 0.99),
-           percentile(lags, 1.0), unseen, counted.cellsOff, ours.closes, ours.prints);
+           clients, static_cast<long long>(latencies.size()), latencies.size() / seconds, percentile(latencies, 0.5),
+           percentile(latencies, 0.99), lost, doubled, deadlocks, qPrintable(bareRatio), percentile(lags, 0.99),
+           percentile(lags, 1.0), unseen, cellsOff, closes, prints);
     fflush(stdout);
-    return lost == 0 && counted.doubled == 0 && deadlocks == 0 && counted.cellsOff == 0 && unseen == 0;
+    return lost == 0 && doubled == 0 && deadlocks == 0 && cellsOff == 0 && unseen == 0;
 }
 } // namespace
 
