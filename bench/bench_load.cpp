@@ -529,10 +529,9 @@ bool runLoad(const QStringList &connection, int clients, int saves, bool withBar
 {
     const Scene scene = sceneOf();
     QList<Ours> ours{ourPhase(connection, clients, saves, scene)};
-    QString bareRatio = QStringLiteral("-");
+    double bareSaves = 0;
+    double bareSeconds = 0;
     if (withBare) {
-        double bareSaves = 0;
-        double bareSeconds = 0;
         for (int i = 0; i < 2; ++i) {
             clearLoad(scene, connection);
             const Phase bare = runPhase(connection, clients, saves, true, scene);
@@ -542,13 +541,6 @@ bool runLoad(const QStringList &connection, int clients, int saves, bool withBar
                 fprintf(stderr, "bench_load: the bare copies' statements failed %d times\n", bare.errors);
         }
         ours << ourPhase(connection, clients, saves, scene);
-        double oursSaves = 0;
-        double oursSeconds = 0;
-        for (const Ours &o : ours) {
-            oursSaves += o.phase.latencies.size();
-            oursSeconds += o.phase.seconds;
-        }
-        bareRatio = QString::number(bareSaves / bareSeconds / (oursSaves / oursSeconds), 'f', 2);
     }
     clearLoad(scene, connection);
     QList<double> latencies;
@@ -571,9 +563,12 @@ bool runLoad(const QStringList &connection, int clients, int saves, bool withBar
                 lags << double(o.phase.seenAt.value(it.key()) - it.value());
         }
     }
+    const double perSecond = latencies.size() / seconds;
+    const QString bareRatio =
+        withBare ? QString::number(bareSaves / bareSeconds / perSecond, 'f', 2) : QStringLiteral("-");
     printf("load: clients=%d saves=%lld saves_per_s=%.0f p50_ms=%.1f p99_ms=%.1f lost=%d doubled=%d deadlocks=%d "
            "bare_ratio=%s register_p99_ms=%.0f register_max_ms=%.0f unseen=%d cells_off=%d closes=%d prints=%d\n",
-           clients, static_cast<long long>(latencies.size()), latencies.size() / seconds, percentile(latencies, 0.5),
+           clients, static_cast<long long>(latencies.size()), perSecond, percentile(latencies, 0.5),
            percentile(latencies, 0.99), lost, doubled, deadlocks, qPrintable(bareRatio), percentile(lags, 0.99),
            percentile(lags, 1.0), unseen, cellsOff, closes, prints);
     fflush(stdout);
